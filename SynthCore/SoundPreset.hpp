@@ -1,0 +1,34 @@
+#pragma once
+// A versioned preset for the sound library: id, tags and a patch.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SynthCore/Json.hpp"
+#include "SynthCore/Patch.hpp"
+
+namespace nolve {
+
+struct SoundPreset {
+    int64_t version = 1;
+    std::string id;
+    std::vector<std::string> tags;
+    Patch patch;
+
+    SoundPreset() = default;
+    // The argument order of the record: id, tags, patch, version.
+    SoundPreset(std::string id, std::vector<std::string> tags, Patch patch, int64_t version);
+
+    const std::string& name() const { return patch.name; }
+    const std::string& category() const { return patch.category; }
+
+    SoundPreset validated() const;  // throws PatchError
+
+    json::Value toJson() const;
+    static SoundPreset fromJson(const json::Value& v);  // throws json::JsonError
+
+    friend bool operator==(const SoundPreset& a, const SoundPreset& b);
+};
+
+}  // namespace nolve
