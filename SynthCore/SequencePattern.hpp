@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SynthCore/Json.hpp"
@@ -26,6 +27,8 @@ struct SequencePattern {
 
     json::Value toJson() const;
     static SequencePattern fromJson(const json::Value& v);  // throws json::JsonError
+    std::string toJsonText() const;
+    static SequencePattern fromJsonText(std::string_view text);
 
     friend bool operator==(const SequencePattern& a, const SequencePattern& b);
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SynthCore/Json.hpp"
@@ -27,6 +28,8 @@ struct SoundPreset {
 
     json::Value toJson() const;
     static SoundPreset fromJson(const json::Value& v);  // throws json::JsonError
+    std::string toJsonText() const;
+    static SoundPreset fromJsonText(std::string_view text);
 
     friend bool operator==(const SoundPreset& a, const SoundPreset& b);
 };
