@@ -1,0 +1,14 @@
+#pragma once
+// In-place radix-2 complex Fourier transform in 32-bit floats, used to band-limit wavetables.
+
+#include <span>
+
+namespace nolve {
+
+// Transforms (real, imaginary) in place; the inverse also divides by the length.
+// Both spans must have the same power-of-two length (1 leaves the data unchanged);
+// anything else is a programming error that stops the program.
+// Allocates nothing, but is meant for table building, not the render path.
+void fft(std::span<float> real, std::span<float> imaginary, bool inverse);
+
+}  // namespace nolve
