@@ -103,6 +103,13 @@ TEST(FactoryArps, StartsWithTheBuiltInRowsAndKeepsEveryPackPattern) {
     EXPECT_EQ(&all, &FactoryArps::all());  // built once
 }
 
+TEST(FactoryArps, EveryPatternPassesItsValidationUnchanged) {
+    for (const ArpPattern& pattern : FactoryArps::all()) {
+        SCOPED_TRACE(pattern.id);
+        EXPECT_EQ(pattern.validated(), pattern);
+    }
+}
+
 TEST(FactoryArps, StatedFacts) {
     const auto& all = FactoryArps::all();
     const ArpPattern& fives = all[17];

@@ -1,0 +1,490 @@
+#include "SynthCore/Voice.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <emmintrin.h>
+
+#include "SynthCore/Numeric.hpp"
+#include "SynthCore/Parameter.hpp"
+
+namespace nolve {
+namespace {
+
+using P = Parameter;
+
+// A discrete parameter as the integer the voice plays (truncation toward zero).
+inline int asInt(float v) noexcept { return truncToInt<int32_t>(v); }
+
+inline float frac(float x) noexcept { return x - std::trunc(x); }
+
+// Correctly rounded square roots of eight values (the same results as std::sqrt, in two
+// vector instructions and without the errno path that keeps the library call scalar).
+inline void sqrt8(const float* in, float* out) noexcept {
+    _mm_storeu_ps(out, _mm_sqrt_ps(_mm_loadu_ps(in)));
+    _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
+}
+
+// tanh of four values in place.
+inline void tanh4(float* v) noexcept {
+    for (int i = 0; i < 4; ++i) v[i] = std::tanh(v[i]);
+}
+
+inline float slotFrequency(float pitch, float coarse, float fine) noexcept {
+    return 440.0f * std::exp2((pitch + coarse + fine / 100.0f - 69.0f) / 12.0f);
+}
+
+// Moves a mode blend one step toward its target and rests on it once reached.
+inline float moveBlend(float blend, float target, float rate) noexcept {
+    if (blend < target) return std::min(blend + rate, target);
+    if (blend > target) return std::max(blend - rate, target);
+    return blend;
+}
+
+}  // namespace
+
+Voice::Voice(int index, float sampleRate) noexcept
+    : materials(sampleRate),
+      sampleRate_(sampleRate),
+      modeRate_(std::min(125.0f / sampleRate, 1.0f)),
+      layerRate_(std::min(200.0f / sampleRate, 1.0f)),
+      filterFadeStep_(100.0f / sampleRate),
+      transientLength_(0.085f * sampleRate),
+      transientSamples_(truncToInt<int32_t>(0.085f * sampleRate)) {
+    const uint32_t i = static_cast<uint32_t>(index);
+    for (int l = 0; l < layerCount; ++l) {
+        const uint32_t ul = static_cast<uint32_t>(l);
+        const float fl = static_cast<float>(l);
+        const auto k = static_cast<std::size_t>(l);
+        osc1[k].noise.state = NoiseGenerator::defaultSeed + 197u * i + 101u * ul + 1u;
+        osc1[k].phase = frac(0.173f * fl + static_cast<float>(index % 11) / 11.0f);
+        osc2[k].noise.state = NoiseGenerator::defaultSeed + 991u * i + 139u * ul + 7u;
+        osc2[k].phase = frac(0.211f * fl + static_cast<float>(index % 7) / 7.0f);
+        osc3[k].noise.state = NoiseGenerator::defaultSeed + 377u * i + 173u * ul + 13u;
+        osc3[k].phase = 0.137f * fl;
+        wav1[k].phase = osc1[k].phase;
+        wav2[k].phase = osc2[k].phase;
+    }
+    const float ring = std::sqrt(0.7f * 0.7f);
+    ringGainL_.fill(ring);
+    ringGainR_.fill(ring);
+}
+
+void Voice::release(const float* p) noexcept {
+    if (released) return;
+    released = true;
+    if (usesLivingMaterials) {
+        materials.release();
+        return;
+    }
+    amp.release(p[P::ampRelease], sampleRate_);
+    filterEnv.release(p[P::filterRelease], sampleRate_);
+    aux.release(p[P::auxRelease], sampleRate_);
+}
+
+void Voice::restart() noexcept {
+    amp.reset();
+    filterEnv.reset();
+    aux.reset();
+    leftFilter = AnalogFilter{};
+    rightFilter = AnalogFilter{};
+    filterModel = -1;
+    filterFade = 0.0f;
+    configuredModel_ = -1;
+    overL.reset();
+    overR.reset();
+    for (int k = 0; k < layerCount; ++k) {
+        osc1[static_cast<std::size_t>(k)].restart();
+        osc2[static_cast<std::size_t>(k)].restart();
+        osc3[static_cast<std::size_t>(k)].restart();
+    }
+}
+
+StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
+                          float wheel, float pressure, float bend, float motion) noexcept {
+    if (!active) return {0.0f, 0.0f};
+    if (gateRemaining >= 1) {
+        --gateRemaining;
+        if (gateRemaining == 0) release(p);
+    }
+    if (usesLivingMaterials) {
+        const LivingMaterialsFrame out = renderLivingMaterials(*this, p, targets, sampleRate_, bend);
+        return {out.left, out.right};
+    }
+    amp.step(p[P::ampAttack], p[P::ampDecay], p[P::ampSustain], sampleRate_);
+    filterEnv.step(p[P::filterAttack], p[P::filterDecay], p[P::filterSustain], sampleRate_);
+    aux.step(p[P::auxAttack], p[P::auxDecay], p[P::auxSustain], sampleRate_);
+    if (amp.stage == Envelope::Stage::idle) {
+        active = false;
+        lastL = 0.0f;
+        lastR = 0.0f;
+        return {0.0f, 0.0f};
+    }
+    if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
+    controlCounter = (controlCounter + 1) % controlInterval;
+    return renderAudio(p, bank);
+}
+
+void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
+                            float motion) noexcept {
+    // Modulation matrix.
+    pitchMod = 0.0f;
+    widthMod = 0.0f;
+    ampMod = 1.0f;
+    positionMod1 = positionMod2 = 0.0f;
+    morphMod1 = morphMod2 = 0.0f;
+    warpMod1 = warpMod2 = 0.0f;
+    float cutoffOffset = 0.0f;
+    float panOffset = 0.0f;
+    float resonanceOffset = 0.0f;
+    for (int r = 0; r < 4; ++r) {
+        const int source = asInt(p[P::mod1Source + 3 * r]);
+        const int destination = asInt(p[P::mod1Destination + 3 * r]);
+        const float amount = p[P::mod1Amount + 3 * r];
+        float value = 0.0f;
+        switch (source) {
+        case 1: value = lfo1; break;
+        case 2: value = lfo2; break;
+        case 3: value = filterEnv.value; break;
+        case 4: value = aux.value; break;
+        case 5: value = velocity; break;
+        case 6: value = wheel; break;
+        case 7: value = pressure; break;
+        case 8: value = motion; break;
+        case 9: value = keyPressure; break;
+        default: break;
+        }
+        const float v = amount * value;
+        switch (destination) {
+        case 0: pitchMod += v * 12.0f; break;
+        case 1: cutoffOffset += v * 6.0f; break;
+        case 2: widthMod += v * 0.45f; break;
+        case 3: ampMod += v; break;
+        case 4: panOffset += v; break;
+        case 5: resonanceOffset += v; break;
+        case 6: positionMod1 += v; break;
+        case 7: positionMod2 += v; break;
+        case 8: morphMod1 += v; break;
+        case 9: morphMod2 += v; break;
+        case 10: warpMod1 += v; break;
+        case 11: warpMod2 += v; break;
+        default: break;
+        }
+    }
+
+    // Glide: a one-pole approach with time constant g, advanced once per control block.
+    const float g = sequenceGlide > 0.0f ? sequenceGlide : p[P::glide];
+    if (g != glideTime_) {
+        glideTime_ = g;
+        glideCoefficient_ = g >= 0.001f ? 1.0f - std::exp(-16.0f / (g * sampleRate_)) : 1.0f;
+    }
+    pitch += (static_cast<float>(note) - pitch) * glideCoefficient_;
+
+    // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
+    const float semitones =
+        pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
+    f1 = slotFrequency(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
+    f2 = slotFrequency(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
+    f3 = slotFrequency(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
+
+    updateUnison(p, asInt(p[P::unisonCount]), panOffset);
+
+    // Cutoff in octaves around the cutoff parameter, held to +-10 octaves.
+    float octaves = static_cast<float>(note - 60) / 12.0f * p[P::keyTrack] + cutoffOffset +
+                    filterEnv.value * p[P::filterEnvelope] + stepCutoff + (stepAccent ? 1.15f : 0.0f) +
+                    (p[P::macroBrightness] - 0.5f) * 4.0f;
+    octaves = clampLow(octaves, -10.0f, 10.0f);
+    const float cutoff = p[P::cutoff] * std::exp2(octaves);
+
+    const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
+    const float resonance = clampLow(p[P::resonance] + resonanceOffset + edge, 0.0f, 0.98f);
+
+    configureFilters(asInt(p[P::filterType]), cutoff, resonance);
+}
+
+void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {
+    const float spread = p[P::spread];
+    const float pan1 = clampLow(p[P::osc1Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float pan2 = clampLow(p[P::osc2Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float pan3 = clampLow(p[P::osc3Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float detune = p[P::unisonDetune];
+    const float width = p[P::unisonWidth];
+    n = clampInt(n, 1, layerCount);
+
+    const bool sameLayout = n == unisonKey_.count;
+    if (sameLayout && detune == unisonKey_.detune && width == unisonKey_.width && pan1 == unisonKey_.pan1 &&
+        pan2 == unisonKey_.pan2 && pan3 == unisonKey_.pan3) {
+        return;
+    }
+
+    // Spread position of each layer, -1 for the first to +1 for the last.
+    LayerValues u{};
+    for (int k = 0; k < n; ++k) {
+        u[static_cast<std::size_t>(k)] =
+            n == 1 ? 0.0f : static_cast<float>(2 * k - (n - 1)) / static_cast<float>(n - 1);
+    }
+    if (!sameLayout || detune != unisonKey_.detune) {
+        for (int k = 0; k < n; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            frequencyRatio[i] = std::exp2(detune * u[i] / 1200.0f);
+        }
+    }
+
+    // Equal-power pan law per layer and slot; layers at or above n keep their gains while they fade.
+    const float pans[3] = {pan1, pan2, pan3};
+    LayerValues* lefts[3] = {&gain1L, &gain2L, &gain3L};
+    LayerValues* rights[3] = {&gain1R, &gain2R, &gain3R};
+    for (int s = 0; s < 3; ++s) {
+        alignas(16) float qL[8] = {};
+        alignas(16) float qR[8] = {};
+        for (int k = 0; k < n; ++k) {
+            const float q = clampLow(pans[s] + u[static_cast<std::size_t>(k)] * width, -1.0f, 1.0f);
+            qL[k] = (1.0f - q) * 0.5f;
+            qR[k] = (1.0f + q) * 0.5f;
+        }
+        alignas(16) float gL[8];
+        alignas(16) float gR[8];
+        sqrt8(qL, gL);
+        sqrt8(qR, gR);
+        for (int k = 0; k < n; ++k) {
+            (*lefts[s])[static_cast<std::size_t>(k)] = gL[k];
+            (*rights[s])[static_cast<std::size_t>(k)] = gR[k];
+        }
+    }
+    alignas(16) float pL[8] = {};
+    alignas(16) float pR[8] = {};
+    for (int k = 0; k < n; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        pL[k] = gain1L[i] * gain2L[i];
+        pR[k] = gain1R[i] * gain2R[i];
+    }
+    alignas(16) float rL[8];
+    alignas(16) float rR[8];
+    sqrt8(pL, rL);
+    sqrt8(pR, rR);
+    for (int k = 0; k < n; ++k) {
+        ringGainL_[static_cast<std::size_t>(k)] = rL[k];
+        ringGainR_[static_cast<std::size_t>(k)] = rR[k];
+    }
+
+    unisonKey_ = UnisonKey{n, detune, width, pan1, pan2, pan3};
+}
+
+void Voice::configureFilters(int model, float cutoff, float resonance) noexcept {
+    if (model != filterModel) {
+        // The outgoing model keeps running for the crossfade; none after a restart (-1).
+        if (filterModel >= 0) {
+            fadeLeft = leftFilter;
+            fadeRight = rightFilter;
+            filterFade = 1.0f;
+        }
+        filterModel = model;
+    }
+    // configure is a function of its arguments and the stored model alone, so equal
+    // arguments on the same model leave the filters exactly as they are.
+    if (model != configuredModel_ || cutoff != configuredCutoff_ || resonance != configuredResonance_) {
+        leftFilter.configure(model, cutoff, resonance, sampleRate_);
+        rightFilter.configure(model, cutoff, resonance, sampleRate_);
+        configuredModel_ = model;
+        configuredCutoff_ = cutoff;
+        configuredResonance_ = resonance;
+    }
+    if (filterFade > 0.0f) {
+        fadeLeft.configure(fadeLeft.model, cutoff, resonance, sampleRate_);
+        fadeRight.configure(fadeRight.model, cutoff, resonance, sampleRate_);
+    }
+}
+
+StereoFrame Voice::renderAudio(const float* p, const WavetableBank& bank) noexcept {
+    const float sr = sampleRate_;
+    const int n = asInt(p[P::unisonCount]);
+    const float layerTarget = 1.0f / static_cast<float>(n);
+
+    // Phase hand-over before the blends move: the source fading in starts in phase with the
+    // one fading out.
+    const float mode1 = p[P::osc1Mode];
+    const float mode2 = p[P::osc2Mode];
+    if (modeBlend1 == 0.0f && mode1 > 0.0f) {
+        for (int k = 0; k < layerCount; ++k) wav1[static_cast<std::size_t>(k)].phase = osc1[static_cast<std::size_t>(k)].phase;
+    }
+    if (modeBlend2 == 0.0f && mode2 > 0.0f) {
+        for (int k = 0; k < layerCount; ++k) wav2[static_cast<std::size_t>(k)].phase = osc2[static_cast<std::size_t>(k)].phase;
+    }
+    if (modeBlend1 == 1.0f && mode1 < 0.5f) {
+        for (int k = 0; k < layerCount; ++k) osc1[static_cast<std::size_t>(k)].phase = wav1[static_cast<std::size_t>(k)].phase;
+    }
+    if (modeBlend2 == 1.0f && mode2 < 0.5f) {
+        for (int k = 0; k < layerCount; ++k) osc2[static_cast<std::size_t>(k)].phase = wav2[static_cast<std::size_t>(k)].phase;
+    }
+    modeBlend1 = moveBlend(modeBlend1, mode1, modeRate_);
+    modeBlend2 = moveBlend(modeBlend2, mode2, modeRate_);
+    const float mb1 = modeBlend1;
+    const float mb2 = modeBlend2;
+
+    // Everything the layers read that stays the same for this sample.
+    const float widthMod_ = widthMod;
+    const float width1 = p[P::osc1Width] + widthMod_;
+    const float width2 = p[P::osc2Width] + widthMod_;
+    const float width3 = p[P::osc3Width] + widthMod_;
+    const int wave1 = asInt(p[P::osc1Wave]), wave1B = asInt(p[P::osc1WaveB]);
+    const int wave2 = asInt(p[P::osc2Wave]), wave2B = asInt(p[P::osc2WaveB]);
+    const int wave3 = asInt(p[P::osc3Wave]), wave3B = asInt(p[P::osc3WaveB]);
+    const float morph1 = p[P::osc1Morph], morph2 = p[P::osc2Morph], morph3 = p[P::osc3Morph];
+    const float level1 = p[P::osc1Level], level2 = p[P::osc2Level], level3 = p[P::osc3Level];
+    const int table1A = asInt(p[P::osc1TableA]), table1B = asInt(p[P::osc1TableB]);
+    const int table2A = asInt(p[P::osc2TableA]), table2B = asInt(p[P::osc2TableB]);
+    const int warp1 = asInt(p[P::osc1WarpMode]), warp2 = asInt(p[P::osc2WarpMode]);
+    const float position1 = p[P::osc1Position] + positionMod1, position2 = p[P::osc2Position] + positionMod2;
+    const float wtMorph1 = p[P::osc1Morph] + morphMod1, wtMorph2 = p[P::osc2Morph] + morphMod2;
+    const float warpAmount1 = p[P::osc1WarpAmount] + warpMod1, warpAmount2 = p[P::osc2WarpAmount] + warpMod2;
+    const bool sync = p[P::sync] > 0.5f;
+    const float ringMix = p[P::ringMix];
+    const bool analog1 = mb1 < 1.0f, table1 = mb1 > 0.0f;
+    const bool analog2 = mb2 < 1.0f, table2 = mb2 > 0.0f;
+    const float base1 = f1, base2 = f2, base3 = f3;
+
+    float L = 0.0f;
+    float R = 0.0f;
+    for (int k = 0; k < layerCount; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float target = k < n ? layerTarget : 0.0f;
+        layerGain[i] += (target - layerGain[i]) * layerRate_;
+        const float level = layerGain[i];
+        if (level < 1e-4f && target == 0.0f) continue;  // a silent layer that is fading out
+        const float ratio = frequencyRatio[i];
+        const float freq1 = base1 * ratio;
+        const float freq2 = base2 * ratio;
+
+        float a1 = 0.0f;
+        float w1 = 0.0f;
+        if (analog1) a1 = osc1[i].next(wave1, wave1B, freq1, sr, morph1, width1);
+        if (table1) {
+            w1 = wav1[i].next(bank, table1A, table1B, warp1, freq1, sr, position1, wtMorph1, warpAmount1);
+        }
+        const float s1 = (w1 * mb1 + a1 * (1.0f - mb1)) * level1;
+
+        float a2 = 0.0f;
+        float w2 = 0.0f;
+        if (analog2) a2 = osc2[i].next(wave2, wave2B, freq2, sr, morph2, width2);
+        if (table2) {
+            w2 = wav2[i].next(bank, table2A, table2B, warp2, freq2, sr, position2, wtMorph2, warpAmount2);
+        }
+        float x2 = w2 * mb2 + a2 * (1.0f - mb2);
+
+        if (sync) {
+            const bool fromTable = mb1 >= 0.5f;
+            const bool wrapped = fromTable ? wav1[i].wrapped : osc1[i].wrapped;
+            if (wrapped) {
+                const float increment = fromTable ? freq1 / sr : osc1[i].dt;
+                const float phase = fromTable ? wav1[i].phase : osc1[i].phase;
+                const float fraction = phase / std::max(increment, 1e-6f);
+                if (analog2) x2 += (1.0f - mb2) * osc2[i].hardSync(fraction, width2);
+                if (table2) wav2[i].phase = clampLow(fraction * base2 * ratio / sr, 0.0f, 0.49f);
+            }
+        }
+        const float s2 = x2 * level2;
+        const float s3 = osc3[i].next(wave3, wave3B, base3 * ratio, sr, morph3, width3) * level3;
+
+        float lk;
+        float rk;
+        if (ringMix > 0.0f) {
+            const float ring = s1 * s2 * 1.5f;
+            lk = ringGainL_[i] * ring * ringMix + (gain1L[i] * s1 + gain2L[i] * s2) * (1.0f - ringMix) +
+                 gain3L[i] * s3;
+            rk = ringGainR_[i] * ring * ringMix + (gain1R[i] * s1 + gain2R[i] * s2) * (1.0f - ringMix) +
+                 gain3R[i] * s3;
+        } else {
+            lk = gain1L[i] * s1 + gain2L[i] * s2 + gain3L[i] * s3;
+            rk = gain1R[i] * s1 + gain2R[i] * s2 + gain3R[i] * s3;
+        }
+        L += lk * level;
+        R += rk * level;
+    }
+
+    // Phase-modulation voice at the slot-1 base frequency, its index shaped by the aux envelope
+    // and held where the sidebands stay under 0.42 × sr.
+    const float fmMix = p[P::fmMix];
+    if (fmMix > 0.0f) {
+        const float ratio = p[P::fmRatio];
+        const float room = ((0.42f * sr) / std::max(base1, 1.0f) - 1.0f) / ratio - 1.0f;
+        const float limit = room > 0.0f ? room : 0.0f;  // NaN gives 0
+        const float index = std::min(limit, (0.35f + 0.65f * velocity) * aux.value * p[P::fmIndex]);
+        const float carrier = std::sin(index * std::sin(fmModPhase) + fmCarrierPhase);
+        fmCarrierPhase += 6.283185f * std::min(base1, 0.45f * sr) / sr;
+        if (fmCarrierPhase >= 6.283185f) fmCarrierPhase -= 6.283185f;
+        fmModPhase += 6.283185f * std::min(ratio * base1, 0.45f * sr) / sr;
+        if (fmModPhase >= 6.283185f) fmModPhase -= 6.283185f;
+        const float fm = carrier * 0.8f * fmMix * 0.707f;
+        L = L * (1.0f - fmMix) + fm;
+        R = R * (1.0f - fmMix) + fm;
+    }
+
+    // Attack transient: a noisy tone burst over the first 85 ms of the note.
+    if (transientAge < transientSamples_) {
+        const float mix = p[P::transientMix];
+        if (mix > 0.0f) {
+            const float env = 1.0f - static_cast<float>(transientAge) / transientLength_;
+            const float tone = std::sin(transientPhase);
+            const float noise = transientNoise.next();
+            const float t = (noise * 0.32f + tone * 0.68f) * (env * env) * (velocity * velocity);
+            const float add = mix * t * 0.72f * 0.707f;
+            L += add;
+            R += add;
+            transientPhase += std::min(base1 * 6.87f, 0.42f * sr) * 6.283185f / sr;
+            if (transientPhase >= 6.283185f) transientPhase -= 6.283185f;
+        }
+        transientAge += 1;
+    }
+
+    // Drive into the saturation ahead of the filter, with a makeup gain.
+    const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.5f;
+    const float d = p[P::drive] + edge;
+    const float driveGain = d >= 0.0f ? 1.0f + 5.0f * std::min(d, 1.0f) : 1.0f;
+    if (driveGain != driveGain_) {
+        driveGain_ = driveGain;
+        makeup_ = 1.0f / std::sqrt(driveGain);
+    }
+    const float makeup = makeup_;
+
+    // 2x oversampled saturation and filter.
+    const auto [uL0, uL1] = overL.upsample(L);
+    const auto [uR0, uR1] = overR.upsample(R);
+    alignas(16) float q[4] = {uL0 * driveGain, uL1 * driveGain, uR0 * driveGain, uR1 * driveGain};
+    tanh4(q);
+    const float qL0 = q[0] * makeup, qL1 = q[1] * makeup, qR0 = q[2] * makeup, qR1 = q[3] * makeup;
+    float yL0 = leftFilter.process(qL0);
+    float yL1 = leftFilter.process(qL1);
+    float yR0 = rightFilter.process(qR0);
+    float yR1 = rightFilter.process(qR1);
+    if (filterFade > 0.0f) {
+        const float zL0 = fadeLeft.process(qL0);
+        const float zL1 = fadeLeft.process(qL1);
+        const float zR0 = fadeRight.process(qR0);
+        const float zR1 = fadeRight.process(qR1);
+        yL0 = yL0 + (zL0 - yL0) * filterFade;
+        yL1 = yL1 + (zL1 - yL1) * filterFade;
+        yR0 = yR0 + (zR0 - yR0) * filterFade;
+        yR1 = yR1 + (zR1 - yR1) * filterFade;
+        filterFade -= filterFadeStep_;
+    }
+    float outL = overL.downsample(yL0, yL1);
+    float outR = overR.downsample(yR0, yR1);
+
+    const float accent = stepAccent ? 1.22f : 1.0f;
+    const float gain =
+        accent * amp.value * (0.25f + 0.75f * velocity) * clampOr(ampMod, 0.0f, 2.0f, 0.0f) * 0.28f;
+    outL *= gain;
+    outR *= gain;
+
+    if (crossfade > 0) {
+        const float w = static_cast<float>(crossfade) / static_cast<float>(takeoverLength);
+        outL = outL * (1.0f - w) + transitionL * w;
+        outR = outR * (1.0f - w) + transitionR * w;
+        crossfade -= 1;
+    }
+    lastL = outL;
+    lastR = outR;
+    return {outL, outR};
+}
+
+}  // namespace nolve

@@ -1,0 +1,141 @@
+#pragma once
+// One note of the synthesizer: envelopes, modulation matrix, three oscillator slots in up to
+// seven unison layers, FM, transient and ring modulation, the 2x oversampled character filter.
+
+#include <array>
+#include <cstdint>
+
+#include "SynthCore/AnalogFilter.hpp"
+#include "SynthCore/Envelope.hpp"
+#include "SynthCore/LivingMaterialsDSP.hpp"
+#include "SynthCore/NoiseGenerator.hpp"
+#include "SynthCore/Oscillator.hpp"
+#include "SynthCore/Oversampler.hpp"
+#include "SynthCore/WavetableBank.hpp"
+#include "SynthCore/WavetableOscillator.hpp"
+
+namespace nolve {
+
+// Who started a voice's note.
+enum class NoteOrigin : int32_t { keyboard = 0, arpeggiator = 1, sequencer = 2 };
+
+struct StereoFrame {
+    float left;
+    float right;
+};
+
+// A voice is owned by the processor, which picks it for a note and writes the note's fields
+// (the public data below) before the voice plays; the voice then runs on its own until its
+// amplitude envelope, or its modal voice, has died away.
+//
+// Threading: render thread only. Nothing here allocates, locks or throws after construction.
+class Voice {
+public:
+    static constexpr int layerCount = 7;
+    static constexpr int controlInterval = 16;  // samples per control block
+    static constexpr int takeoverLength = 64;   // samples of the fade after a voice is taken over
+
+    using Layers = std::array<Oscillator, layerCount>;
+    using WavetableLayers = std::array<WavetableOscillator, layerCount>;
+    using LayerValues = std::array<float, layerCount>;
+
+    // index: the voice's place in the processor's pool (0...23); it seeds the free-running
+    // phases and noise of the layers, so every voice sounds a little different.
+    Voice(int index, float sampleRate) noexcept;
+
+    // Note-off: the envelopes fall from where they are over their release times (or the
+    // modal voice is let go). A voice already released ignores it.
+    void release(const float* parameters) noexcept;
+
+    // What a full (not legato) restart resets before the envelopes enter their attack:
+    // envelopes idle at 0, both filters back to their initial values, no model configured
+    // yet, the oversamplers cleared and the layers without waveforms. Phases run on.
+    void restart() noexcept;
+
+    // One output sample. parameters: the processor's 140 current values; targets: its
+    // commanded values (read only by the modal voice); lfo1, lfo2: the global LFOs already
+    // scaled; wheel, pressure 0...1; bend -1...1; motion: the motion lane's signal.
+    // An inactive voice returns silence and changes nothing.
+    StereoFrame render(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
+                       float lfo2, float wheel, float pressure, float bend, float motion) noexcept;
+
+    // --- note fields, written by the processor at a note start ---
+    bool active = false;
+    bool released = false;
+    bool stepAccent = false;           // sequencer accent
+    bool usesLivingMaterials = false;  // plays the modal voice instead of the oscillators
+    int note = 60;
+    NoteOrigin origin = NoteOrigin::keyboard;
+    uint64_t age = 0;         // the processor's note counter at the start; oldest = smallest
+    float velocity = 1.0f;
+    float pitch = 60.0f;      // glided pitch, MIDI note scale
+    float drift = 0.0f;       // per-note detune constant, -1...1
+    int64_t gateRemaining = -1;  // samples until an automatic release; -1 = none
+    float stepCutoff = 0.0f;     // sequencer cutoff lock, octaves
+    float sequenceGlide = 0.0f;  // seconds; overrides the glide parameter when above 0
+    float keyPressure = 0.0f;    // polyphonic pressure of the note's key
+    int crossfade = 0;           // samples left of the takeover fade
+    float transitionL = 0.0f, transitionR = 0.0f;  // the previous note's last output, faded out
+    int controlCounter = 0;      // position in the control cycle; 0 runs the control block
+    float lastL = 0.0f, lastR = 0.0f;  // the last output sample
+
+    // --- per-sample state ---
+    float modeBlend1 = 0.0f, modeBlend2 = 0.0f;  // 0 analog, 1 wavetable
+    LayerValues layerGain{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    Envelope amp, filterEnv, aux;
+    float fmCarrierPhase = 0.0f, fmModPhase = 0.0f;  // radians
+    float transientPhase = 0.0f;                      // radians
+    int transientAge = 0;                             // samples since the transient began
+    NoiseGenerator transientNoise{};
+    int filterModel = -1;     // model last configured; -1 = none yet
+    float filterFade = 0.0f;  // weight of the outgoing filters during a model crossfade
+
+    // --- set by the control block ---
+    float f1 = 440.0f, f2 = 440.0f, f3 = 220.0f;  // slot base frequencies, Hz
+    float pitchMod = 0.0f, widthMod = 0.0f, ampMod = 1.0f;
+    float positionMod1 = 0.0f, positionMod2 = 0.0f;
+    float morphMod1 = 0.0f, morphMod2 = 0.0f;
+    float warpMod1 = 0.0f, warpMod2 = 0.0f;
+    LayerValues frequencyRatio{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    LayerValues gain1L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain1R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+    LayerValues gain2L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain2R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+    LayerValues gain3L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain3R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+
+    // --- sound sources and filters ---
+    AnalogFilter leftFilter, rightFilter;
+    AnalogFilter fadeLeft, fadeRight;  // the previous model, kept running while it fades out
+    Layers osc1, osc2, osc3;
+    WavetableLayers wav1, wav2;
+    Oversampler overL, overR;
+    LivingMaterialsDSP materials;
+
+    float sampleRate() const noexcept { return sampleRate_; }
+
+private:
+    void runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
+                         float motion) noexcept;
+    void updateUnison(const float* p, int count, float panOffset) noexcept;
+    void configureFilters(int model, float cutoff, float resonance) noexcept;
+    StereoFrame renderAudio(const float* p, const WavetableBank& bank) noexcept;
+
+    float sampleRate_;
+    float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
+    float layerRate_;       // layer level glide per sample (5 ms)
+    float filterFadeStep_;  // model crossfade step per sample (10 ms)
+    float transientLength_;     // 85 ms in samples
+    int transientSamples_;      // its whole part: the transient window
+
+    // Results of the last computation of the work the control block repeats with unchanged
+    // inputs; reusing them gives the same values without the transcendental functions.
+    struct UnisonKey {
+        int count = -1;
+        float detune = 0.0f, width = 0.0f, pan1 = 0.0f, pan2 = 0.0f, pan3 = 0.0f;
+    } unisonKey_;
+    float glideTime_ = -1.0f, glideCoefficient_ = 1.0f;
+    int configuredModel_ = -1;
+    float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
+    float driveGain_ = 1.0f, makeup_ = 1.0f;
+    LayerValues ringGainL_{}, ringGainR_{};  // sqrt(g1 × g2) per layer, for ring modulation
+};
+
+}  // namespace nolve
