@@ -161,21 +161,11 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         const float beat = beatLength();
         const std::array<float, 2> lfo = stepLFOs(beat);
 
-        StereoFrame sum{0.0f, 0.0f};
-        for (Voice& voice : voices_) {
-            if (!voice.active) continue;
-            const StereoFrame out = voice.render(p_.data(), bank, target_.data(), lfo[0], lfo[1], wheel_, pressure_,
-                                                 bend_, motionSignal_);
-            sum.left += out.left;
-            sum.right += out.right;
-        }
-        // One non-finite sample must not reach the recirculating effects and mute them for good.
-        if (!std::isfinite(sum.left)) sum.left = 0.0f;
-        if (!std::isfinite(sum.right)) sum.right = 0.0f;
-
+        const StereoFrame sum = renderVoices(bank, lfo[0], lfo[1]);
         const EffectSends sends = applyEffectSends(beat);
-        if (value(P::ensembleMix) > 0.0f) sum = processEnsemble(sum);
-        StereoFrame wet = processEffects(sum, sends);
+        StereoFrame dry = sum;
+        if (value(P::ensembleMix) > 0.0f) dry = processEnsemble(dry);
+        StereoFrame wet = processEffects(dry, sends);
         const float duck = duckGain(beat);
         wet.left *= duck;
         wet.right *= duck;
@@ -208,6 +198,36 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         std::memmove(queued_.data(), queued_.data() + applied, static_cast<std::size_t>(rest) * sizeof(SynthCommand));
         queuedCount_ = rest;
     }
+}
+
+StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
+    // Each voice runs up to its filters; then the filters of all voices run together, four at
+    // a time; then each voice finishes its sample. A voice's work and results are those of
+    // Voice::render, and the sum is taken in pool order.
+    std::array<StereoFrame, voiceCount> out;
+    std::array<bool, voiceCount> sounding{};
+    std::array<bool, voiceCount> filtered{};
+    std::array<FilterLane, voiceCount * Voice::maxFilterLanes> lanes;
+    int laneCount = 0;
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        Voice& voice = voices_[i];
+        if (!voice.active) continue;
+        sounding[i] = true;
+        filtered[i] = voice.renderFront(p_.data(), bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_,
+                                        motionSignal_, out[i], lanes.data(), laneCount);
+    }
+    processFilterLanes(lanes.data(), laneCount);
+    StereoFrame sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        if (!sounding[i]) continue;
+        if (filtered[i]) out[i] = voices_[i].renderBack();
+        sum.left += out[i].left;
+        sum.right += out[i].right;
+    }
+    // One non-finite sample must not reach the recirculating effects and mute them for good.
+    if (!std::isfinite(sum.left)) sum.left = 0.0f;
+    if (!std::isfinite(sum.right)) sum.right = 0.0f;
+    return sum;
 }
 
 void SynthProcessor::smoothParameters() noexcept {
@@ -533,9 +553,7 @@ void SynthProcessor::startNote(int64_t note, NoteOrigin origin, int64_t gate, fl
     if (!wasActive || pathChanged) voice.restart();
 
     if (!pureLegato) {
-        const int u = clampInt(asInt(value(P::unisonCount)), 1, Voice::layerCount);
-        const float level = 1.0f / static_cast<float>(u);
-        for (int k = 0; k < Voice::layerCount; ++k) voice.layerGain[static_cast<std::size_t>(k)] = k < u ? level : 0.0f;
+        voice.startLayers(asInt(value(P::unisonCount)));
         if (wantsMaterials) {
             voice.materials.start(target_.data(), static_cast<int>(note), voice.age, velocity);
         } else {

@@ -82,6 +82,7 @@ private:
     int64_t dueFrame(const SynthCommand& command, uint64_t windowStart, uint64_t elapsed,
                      int64_t frames) const noexcept;
     void smoothParameters() noexcept;
+    StereoFrame renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept;
     void renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
                       std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
                       float& peakR) noexcept;

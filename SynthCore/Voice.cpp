@@ -25,10 +25,6 @@ inline void sqrt8(const float* in, float* out) noexcept {
     _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
 }
 
-// tanh of four values in place.
-inline void tanh4(float* v) noexcept {
-    for (int i = 0; i < 4; ++i) v[i] = std::tanh(v[i]);
-}
 
 inline float slotFrequency(float pitch, float coarse, float fine) noexcept {
     return 440.0f * std::exp2((pitch + coarse + fine / 100.0f - 69.0f) / 12.0f);
@@ -42,6 +38,288 @@ inline float moveBlend(float blend, float target, float rate) noexcept {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Vector helpers. Every operation below is a single-precision IEEE operation, as in the
+// scalar code it stands for, so lane results are bit for bit those of the scalar code.
+
+namespace {
+
+inline __m128 splat(float v) noexcept { return _mm_set1_ps(v); }
+
+inline __m128 select(__m128 mask, __m128 yes, __m128 no) noexcept {
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+// All ones where the value is neither infinite nor NaN.
+inline __m128 finiteMask(__m128 v) noexcept { return _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps()); }
+
+// AnalogFilter::saturate on four values: the clamp sends NaN to -3 as the scalar one does
+// (maxps returns its second operand when the first is NaN).
+inline __m128 saturate4(__m128 v) noexcept {
+    const __m128 w = _mm_min_ps(_mm_max_ps(v, splat(-3.0f)), splat(3.0f));
+    const __m128 w2 = _mm_mul_ps(w, w);
+    return _mm_div_ps(_mm_mul_ps(w, _mm_add_ps(splat(27.0f), w2)), _mm_add_ps(splat(27.0f), _mm_mul_ps(splat(9.0f), w2)));
+}
+
+struct alignas(16) Quad {
+    float v[4];
+    __m128 load() const noexcept { return _mm_load_ps(v); }
+    void store(__m128 x) noexcept { _mm_store_ps(v, x); }
+};
+
+// exp of four values in [0, 20]: the Cephes single-precision reduction and polynomial.
+inline __m128 exp4(__m128 x) noexcept {
+    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(x, splat(1.44269504088896341f)), splat(0.5f)));
+    const __m128 fn = _mm_cvtepi32_ps(n);
+    x = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fn, splat(0.693359375f))), _mm_mul_ps(fn, splat(-2.12194440e-4f)));
+    const __m128 z = _mm_mul_ps(x, x);
+    __m128 y = splat(1.9875691500e-4f);
+    y = _mm_add_ps(_mm_mul_ps(y, x), splat(1.3981999507e-3f));
+    y = _mm_add_ps(_mm_mul_ps(y, x), splat(8.3334519073e-3f));
+    y = _mm_add_ps(_mm_mul_ps(y, x), splat(4.1665795894e-2f));
+    y = _mm_add_ps(_mm_mul_ps(y, x), splat(1.6666665459e-1f));
+    y = _mm_add_ps(_mm_mul_ps(y, x), splat(5.0000001201e-1f));
+    y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(y, z), x), splat(1.0f));
+    const __m128 scale = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(n, _mm_set1_epi32(127)), 23));
+    return _mm_mul_ps(y, scale);
+}
+
+inline __m128 tanhVector(__m128 x) noexcept {
+    const __m128 signBit = splat(-0.0f);
+    const __m128 magnitude = _mm_andnot_ps(signBit, x);
+    // Near 0 an odd polynomial; beyond, 1 - 2 / (exp(2|x|) + 1), which no longer cancels.
+    const __m128 z = _mm_mul_ps(x, x);
+    __m128 p = splat(-5.70498872745e-3f);
+    p = _mm_add_ps(_mm_mul_ps(p, z), splat(2.06390887954e-2f));
+    p = _mm_add_ps(_mm_mul_ps(p, z), splat(-5.37397155531e-2f));
+    p = _mm_add_ps(_mm_mul_ps(p, z), splat(1.33314422036e-1f));
+    p = _mm_add_ps(_mm_mul_ps(p, z), splat(-3.33332819422e-1f));
+    const __m128 small = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, z), x), x);
+    const __m128 a = _mm_min_ps(magnitude, splat(10.0f));
+    const __m128 e = exp4(_mm_add_ps(a, a));
+    __m128 large = _mm_sub_ps(splat(1.0f), _mm_div_ps(splat(2.0f), _mm_add_ps(e, splat(1.0f))));
+    large = _mm_or_ps(large, _mm_and_ps(signBit, x));
+    const __m128 out = select(_mm_cmplt_ps(magnitude, splat(0.625f)), small, large);
+    return select(_mm_cmpunord_ps(x, x), x, out);
+}
+
+// Four filters of one family with their driven inputs; padding lanes run on scratch filters.
+struct FilterQuad {
+    AnalogFilter* filter[4];
+    Quad in0, in1, makeup;
+    float* out0[4];
+    float* out1[4];
+};
+
+template <typename Field>
+inline __m128 gather(const FilterQuad& q, Field field) noexcept {
+    return _mm_setr_ps(q.filter[0]->*field, q.filter[1]->*field, q.filter[2]->*field, q.filter[3]->*field);
+}
+
+inline __m128i gatherModels(const FilterQuad& q) noexcept {
+    return _mm_setr_epi32(q.filter[0]->model, q.filter[1]->model, q.filter[2]->model, q.filter[3]->model);
+}
+
+template <typename Field>
+inline void scatter(const FilterQuad& q, Field field, __m128 x) noexcept {
+    Quad v;
+    v.store(x);
+    for (int i = 0; i < 4; ++i) q.filter[i]->*field = v.v[i];
+}
+
+// Clears the filters of the lanes whose input or output was not finite, and writes the outputs.
+void finish(const FilterQuad& q, __m128 cleared, __m128 y0, __m128 y1) noexcept {
+    const int bits = _mm_movemask_ps(cleared);
+    Quad a, b;
+    a.store(y0);
+    b.store(y1);
+    for (int i = 0; i < 4; ++i) {
+        if ((bits >> i) & 1) q.filter[i]->clearState();
+        *q.out0[i] = a.v[i];
+        *q.out1[i] = b.v[i];
+    }
+}
+
+// The saturation ahead of the filter: tanh of the driven value times the makeup gain.
+inline void saturateInputs(const FilterQuad& q, __m128& x0, __m128& x1) noexcept {
+    const __m128 makeup = q.makeup.load();
+    x0 = _mm_mul_ps(tanhVector(q.in0.load()), makeup);
+    x1 = _mm_mul_ps(tanhVector(q.in1.load()), makeup);
+}
+
+inline __m128 allOnes() noexcept { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+
+// N quads of ladders side by side, so that their dependency chains overlap.
+template <int N>
+void runLadders(const FilterQuad* q) noexcept {
+    __m128 z1[N], z2[N], z3[N], z4[N], s1[N], s2[N], s3[N], s4[N];
+    __m128 alpha[N], feedback[N], gain[N], twelve[N], x[2][N], y[2][N], cleared[N];
+    for (int j = 0; j < N; ++j) {
+        z1[j] = gather(q[j], &AnalogFilter::z1);
+        z2[j] = gather(q[j], &AnalogFilter::z2);
+        z3[j] = gather(q[j], &AnalogFilter::z3);
+        z4[j] = gather(q[j], &AnalogFilter::z4);
+        alpha[j] = gather(q[j], &AnalogFilter::alpha);
+        feedback[j] = gather(q[j], &AnalogFilter::feedback);
+        twelve[j] = _mm_castsi128_ps(_mm_cmpeq_epi32(gatherModels(q[j]), _mm_set1_epi32(AnalogFilter::ladder12)));
+        gain[j] = _mm_add_ps(splat(1.0f), _mm_mul_ps(splat(0.15f), feedback[j]));
+        saturateInputs(q[j], x[0][j], x[1][j]);
+        // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
+        s1[j] = saturate4(z1[j]);
+        s2[j] = saturate4(z2[j]);
+        s3[j] = saturate4(z3[j]);
+        s4[j] = saturate4(z4[j]);
+        cleared[j] = _mm_setzero_ps();
+    }
+    for (int n = 0; n < 2; ++n) {
+        __m128 u[N];
+        for (int j = 0; j < N; ++j) u[j] = saturate4(_mm_sub_ps(x[n][j], _mm_mul_ps(feedback[j], z4[j])));
+        for (int j = 0; j < N; ++j) z1[j] = _mm_add_ps(z1[j], _mm_mul_ps(alpha[j], _mm_sub_ps(u[j], s1[j])));
+        for (int j = 0; j < N; ++j) s1[j] = saturate4(z1[j]);
+        for (int j = 0; j < N; ++j) z2[j] = _mm_add_ps(z2[j], _mm_mul_ps(alpha[j], _mm_sub_ps(s1[j], s2[j])));
+        for (int j = 0; j < N; ++j) s2[j] = saturate4(z2[j]);
+        for (int j = 0; j < N; ++j) z3[j] = _mm_add_ps(z3[j], _mm_mul_ps(alpha[j], _mm_sub_ps(s2[j], s3[j])));
+        for (int j = 0; j < N; ++j) s3[j] = saturate4(z3[j]);
+        for (int j = 0; j < N; ++j) {
+            z4[j] = _mm_add_ps(z4[j], _mm_mul_ps(alpha[j], _mm_sub_ps(s3[j], s4[j])));
+            const __m128 out = _mm_mul_ps(select(twelve[j], z2[j], z4[j]), gain[j]);
+            // A non-finite input or result clears the filter and gives 0.
+            const __m128 ok = _mm_and_ps(finiteMask(x[n][j]), finiteMask(out));
+            z1[j] = _mm_and_ps(z1[j], ok);
+            z2[j] = _mm_and_ps(z2[j], ok);
+            z3[j] = _mm_and_ps(z3[j], ok);
+            z4[j] = _mm_and_ps(z4[j], ok);
+            s1[j] = _mm_and_ps(s1[j], ok);
+            s2[j] = _mm_and_ps(s2[j], ok);
+            s3[j] = _mm_and_ps(s3[j], ok);
+            if (n == 0) s4[j] = saturate4(z4[j]);
+            y[n][j] = _mm_and_ps(out, ok);
+            cleared[j] = _mm_or_ps(cleared[j], _mm_andnot_ps(ok, allOnes()));
+        }
+    }
+    for (int j = 0; j < N; ++j) {
+        scatter(q[j], &AnalogFilter::z1, z1[j]);
+        scatter(q[j], &AnalogFilter::z2, z2[j]);
+        scatter(q[j], &AnalogFilter::z3, z3[j]);
+        scatter(q[j], &AnalogFilter::z4, z4[j]);
+        finish(q[j], cleared[j], y[0][j], y[1][j]);
+    }
+}
+
+// N quads of state-variable filters side by side.
+template <int N>
+void runStateVariables(const FilterQuad* q) noexcept {
+    __m128 ic1[N], ic2[N], g[N], k[N], drive[N], denominator[N], bite[N], takesLow[N], takesHigh[N], takesBand[N];
+    __m128 x[2][N], y[2][N], cleared[N];
+    for (int j = 0; j < N; ++j) {
+        ic1[j] = gather(q[j], &AnalogFilter::ic1);
+        ic2[j] = gather(q[j], &AnalogFilter::ic2);
+        g[j] = gather(q[j], &AnalogFilter::g);
+        k[j] = gather(q[j], &AnalogFilter::k);
+        drive[j] = _mm_mul_ps(splat(0.12f), gather(q[j], &AnalogFilter::feedback));
+        denominator[j] = _mm_add_ps(splat(1.0f), _mm_mul_ps(g[j], _mm_add_ps(g[j], k[j])));
+        const __m128i model = gatherModels(q[j]);
+        const auto is = [&](int32_t m) { return _mm_castsi128_ps(_mm_cmpeq_epi32(model, _mm_set1_epi32(m))); };
+        bite[j] = _mm_castsi128_ps(_mm_cmpgt_epi32(model, _mm_set1_epi32(AnalogFilter::notch)));
+        takesLow[j] = _mm_or_ps(is(AnalogFilter::lowPass), is(AnalogFilter::biteLow));
+        takesHigh[j] = _mm_or_ps(is(AnalogFilter::highPass), is(AnalogFilter::biteHigh));
+        takesBand[j] = is(AnalogFilter::bandPass);
+        saturateInputs(q[j], x[0][j], x[1][j]);
+        cleared[j] = _mm_setzero_ps();
+    }
+    for (int n = 0; n < 2; ++n) {
+        for (int j = 0; j < N; ++j) {
+            const __m128 xn = x[n][j];
+            const __m128 driven =
+                saturate4(_mm_sub_ps(_mm_mul_ps(splat(1.5f), xn), _mm_mul_ps(drive[j], saturate4(ic2[j]))));
+            const __m128 in = select(bite[j], driven, xn);
+            const __m128 band =
+                _mm_div_ps(_mm_add_ps(_mm_mul_ps(g[j], _mm_sub_ps(in, ic2[j])), ic1[j]), denominator[j]);
+            const __m128 low = _mm_add_ps(ic2[j], _mm_mul_ps(g[j], band));
+            ic1[j] = _mm_sub_ps(_mm_mul_ps(splat(2.0f), band), ic1[j]);
+            ic2[j] = _mm_sub_ps(_mm_mul_ps(splat(2.0f), low), ic2[j]);
+            const __m128 high = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(k[j], band)), low);
+            const __m128 notch = _mm_add_ps(low, high);
+            __m128 out = select(takesLow[j], low, select(takesHigh[j], high, select(takesBand[j], band, notch)));
+            const __m128 ok = _mm_and_ps(finiteMask(xn), finiteMask(out));
+            out = select(bite[j], saturate4(_mm_mul_ps(splat(1.6f), out)), out);
+            ic1[j] = _mm_and_ps(ic1[j], ok);
+            ic2[j] = _mm_and_ps(ic2[j], ok);
+            y[n][j] = _mm_and_ps(out, ok);
+            cleared[j] = _mm_or_ps(cleared[j], _mm_andnot_ps(ok, allOnes()));
+        }
+    }
+    for (int j = 0; j < N; ++j) {
+        scatter(q[j], &AnalogFilter::ic1, ic1[j]);
+        scatter(q[j], &AnalogFilter::ic2, ic2[j]);
+        finish(q[j], cleared[j], y[0][j], y[1][j]);
+    }
+}
+
+// Every lane of one family, four quads at a time.
+struct FamilyBatch {
+    static constexpr int capacity = 24;  // quads: 96 lanes
+    std::array<FilterQuad, capacity> quads;
+    int lanes = 0;
+    bool ladder;
+
+    void add(const FilterLane& lane) noexcept {
+        FilterQuad& q = quads[static_cast<std::size_t>(lanes / 4)];
+        const int i = lanes % 4;
+        q.filter[i] = lane.filter;
+        q.in0.v[i] = lane.in0;
+        q.in1.v[i] = lane.in1;
+        q.makeup.v[i] = lane.makeup;
+        q.out0[i] = lane.out0;
+        q.out1[i] = lane.out1;
+        ++lanes;
+    }
+
+    void run() noexcept {
+        if (lanes == 0) return;
+        // The last quad is padded with scratch filters and scratch outputs.
+        std::array<AnalogFilter, 4> scratch;
+        alignas(16) float sink[8];
+        const int used = lanes % 4;
+        if (used != 0) {
+            FilterQuad& q = quads[static_cast<std::size_t>(lanes / 4)];
+            for (int i = used; i < 4; ++i) {
+                scratch[static_cast<std::size_t>(i)].model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
+                q.filter[i] = &scratch[static_cast<std::size_t>(i)];
+                q.in0.v[i] = q.in1.v[i] = 0.0f;
+                q.makeup.v[i] = 1.0f;
+                q.out0[i] = &sink[i];
+                q.out1[i] = &sink[4 + i];
+            }
+        }
+        const int count = (lanes + 3) / 4;
+        int j = 0;
+        for (; j + 4 <= count; j += 4) ladder ? runLadders<4>(&quads[static_cast<std::size_t>(j)]) : runStateVariables<4>(&quads[static_cast<std::size_t>(j)]);
+        for (; j + 2 <= count; j += 2) ladder ? runLadders<2>(&quads[static_cast<std::size_t>(j)]) : runStateVariables<2>(&quads[static_cast<std::size_t>(j)]);
+        for (; j < count; ++j) ladder ? runLadders<1>(&quads[static_cast<std::size_t>(j)]) : runStateVariables<1>(&quads[static_cast<std::size_t>(j)]);
+        lanes = 0;
+    }
+};
+
+}  // namespace
+
+void processFilterLanes(const FilterLane* lanes, int count) noexcept {
+    FamilyBatch ladders;
+    FamilyBatch stateVariables;
+    ladders.ladder = true;
+    stateVariables.ladder = false;
+    for (int i = 0; i < count; ++i) {
+        const FilterLane& lane = lanes[i];
+        FamilyBatch& batch = lane.filter->model < AnalogFilter::lowPass ? ladders : stateVariables;
+        batch.add(lane);
+        if (batch.lanes == FamilyBatch::capacity * 4) batch.run();
+    }
+    ladders.run();
+    stateVariables.run();
+}
+
+void tanh4(float* values) noexcept { _mm_storeu_ps(values, tanhVector(_mm_loadu_ps(values))); }
 
 Voice::Voice(int index, float sampleRate) noexcept
     : materials(sampleRate),
@@ -82,6 +360,13 @@ void Voice::release(const float* p) noexcept {
     aux.release(p[P::auxRelease], sampleRate_);
 }
 
+void Voice::startLayers(int unisonCount) noexcept {
+    const int u = clampInt(unisonCount, 1, layerCount);
+    const float level = 1.0f / static_cast<float>(u);
+    for (int k = 0; k < layerCount; ++k) layerGain[static_cast<std::size_t>(k)] = k < u ? level : 0.0f;
+    layerSpan_ = u;
+}
+
 void Voice::restart() noexcept {
     amp.reset();
     filterEnv.reset();
@@ -102,14 +387,35 @@ void Voice::restart() noexcept {
 
 StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                           float wheel, float pressure, float bend, float motion) noexcept {
-    if (!active) return {0.0f, 0.0f};
+    StereoFrame out{0.0f, 0.0f};
+    std::array<FilterLane, maxFilterLanes> lanes{};
+    int laneCount = 0;
+    if (!renderFront(p, bank, targets, lfo1, lfo2, wheel, pressure, bend, motion, out, lanes.data(), laneCount)) {
+        return out;
+    }
+    for (int i = 0; i < laneCount; ++i) {
+        const FilterLane& lane = lanes[static_cast<std::size_t>(i)];
+        alignas(16) float q[4] = {lane.in0, lane.in1, 0.0f, 0.0f};
+        tanh4(q);
+        *lane.out0 = lane.filter->process(q[0] * lane.makeup);
+        *lane.out1 = lane.filter->process(q[1] * lane.makeup);
+    }
+    return renderBack();
+}
+
+bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
+                        float wheel, float pressure, float bend, float motion, StereoFrame& out, FilterLane* lanes,
+                        int& laneCount) noexcept {
+    out = {0.0f, 0.0f};
+    if (!active) return false;
     if (gateRemaining >= 1) {
         --gateRemaining;
         if (gateRemaining == 0) release(p);
     }
     if (usesLivingMaterials) {
-        const LivingMaterialsFrame out = renderLivingMaterials(*this, p, targets, sampleRate_, bend);
-        return {out.left, out.right};
+        const LivingMaterialsFrame frame = renderLivingMaterials(*this, p, targets, sampleRate_, bend);
+        out = {frame.left, frame.right};
+        return false;
     }
     amp.step(p[P::ampAttack], p[P::ampDecay], p[P::ampSustain], sampleRate_);
     filterEnv.step(p[P::filterAttack], p[P::filterDecay], p[P::filterSustain], sampleRate_);
@@ -118,11 +424,12 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
         active = false;
         lastL = 0.0f;
         lastR = 0.0f;
-        return {0.0f, 0.0f};
+        return false;
     }
     if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
     controlCounter = (controlCounter + 1) % controlInterval;
-    return renderAudio(p, bank);
+    renderSources(p, bank, lanes, laneCount);
+    return true;
 }
 
 void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
@@ -295,10 +602,15 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
     }
 }
 
-StereoFrame Voice::renderAudio(const float* p, const WavetableBank& bank) noexcept {
+__attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes,
+                                                    int& laneCount) noexcept {
     const float sr = sampleRate_;
-    const int n = asInt(p[P::unisonCount]);
-    const float layerTarget = 1.0f / static_cast<float>(n);
+    const int n = clampInt(asInt(p[P::unisonCount]), 1, layerCount);
+    if (n != layerTargetCount_) {
+        layerTargetCount_ = n;
+        layerTarget_ = 1.0f / static_cast<float>(n);
+    }
+    const float layerTarget = layerTarget_;
 
     // Phase hand-over before the blends move: the source fading in starts in phase with the
     // one fading out.
@@ -345,11 +657,16 @@ StereoFrame Voice::renderAudio(const float* p, const WavetableBank& bank) noexce
 
     float L = 0.0f;
     float R = 0.0f;
-    for (int k = 0; k < layerCount; ++k) {
+    // Layers above the unison count whose level has reached exactly 0 stay at 0 and are
+    // skipped, so the loop stops short of them.
+    const int span = std::max(n, layerSpan_);
+    int top = 0;
+    for (int k = 0; k < span; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const float target = k < n ? layerTarget : 0.0f;
         layerGain[i] += (target - layerGain[i]) * layerRate_;
         const float level = layerGain[i];
+        if (level != 0.0f) top = k + 1;
         if (level < 1e-4f && target == 0.0f) continue;  // a silent layer that is fading out
         const float ratio = frequencyRatio[i];
         const float freq1 = base1 * ratio;
@@ -400,6 +717,7 @@ StereoFrame Voice::renderAudio(const float* p, const WavetableBank& bank) noexce
         L += lk * level;
         R += rk * level;
     }
+    layerSpan_ = top;
 
     // Phase-modulation voice at the slot-1 base frequency, its index shaped by the aux envelope
     // and held where the sidebands stay under 0.42 × sr.
@@ -446,25 +764,28 @@ StereoFrame Voice::renderAudio(const float* p, const WavetableBank& bank) noexce
     }
     const float makeup = makeup_;
 
-    // 2x oversampled saturation and filter.
+    // 2x oversampled saturation and filter, run by the caller on these lanes.
     const auto [uL0, uL1] = overL.upsample(L);
     const auto [uR0, uR1] = overR.upsample(R);
-    alignas(16) float q[4] = {uL0 * driveGain, uL1 * driveGain, uR0 * driveGain, uR1 * driveGain};
-    tanh4(q);
-    const float qL0 = q[0] * makeup, qL1 = q[1] * makeup, qR0 = q[2] * makeup, qR1 = q[3] * makeup;
-    float yL0 = leftFilter.process(qL0);
-    float yL1 = leftFilter.process(qL1);
-    float yR0 = rightFilter.process(qR0);
-    float yR1 = rightFilter.process(qR1);
-    if (filterFade > 0.0f) {
-        const float zL0 = fadeLeft.process(qL0);
-        const float zL1 = fadeLeft.process(qL1);
-        const float zR0 = fadeRight.process(qR0);
-        const float zR1 = fadeRight.process(qR1);
-        yL0 = yL0 + (zL0 - yL0) * filterFade;
-        yL1 = yL1 + (zL1 - yL1) * filterFade;
-        yR0 = yR0 + (zR0 - yR0) * filterFade;
-        yR1 = yR1 + (zR1 - yR1) * filterFade;
+    FilterLane* lane = lanes + laneCount;
+    lane[0] = FilterLane{&leftFilter, uL0 * driveGain, uL1 * driveGain, makeup, &filterOut_[0], &filterOut_[1]};
+    lane[1] = FilterLane{&rightFilter, uR0 * driveGain, uR1 * driveGain, makeup, &filterOut_[2], &filterOut_[3]};
+    laneCount += 2;
+    fading_ = filterFade > 0.0f;
+    if (fading_) {
+        lane[2] = FilterLane{&fadeLeft, uL0 * driveGain, uL1 * driveGain, makeup, &fadeOut_[0], &fadeOut_[1]};
+        lane[3] = FilterLane{&fadeRight, uR0 * driveGain, uR1 * driveGain, makeup, &fadeOut_[2], &fadeOut_[3]};
+        laneCount += 2;
+    }
+}
+
+StereoFrame Voice::renderBack() noexcept {
+    float yL0 = filterOut_[0], yL1 = filterOut_[1], yR0 = filterOut_[2], yR1 = filterOut_[3];
+    if (fading_) {
+        yL0 = yL0 + (fadeOut_[0] - yL0) * filterFade;
+        yL1 = yL1 + (fadeOut_[1] - yL1) * filterFade;
+        yR0 = yR0 + (fadeOut_[2] - yR0) * filterFade;
+        yR1 = yR1 + (fadeOut_[3] - yR1) * filterFade;
         filterFade -= filterFadeStep_;
     }
     float outL = overL.downsample(yL0, yL1);

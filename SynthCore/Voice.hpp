@@ -24,6 +24,24 @@ struct StereoFrame {
     float right;
 };
 
+// One filter's work for one output sample: two driven oversampled values, each saturated
+// (tanh, times the makeup gain) and filtered in turn, giving two outputs.
+struct FilterLane {
+    AnalogFilter* filter;
+    float in0;
+    float in1;
+    float makeup;
+    float* out0;
+    float* out1;
+};
+
+// Runs every lane with the same results, bit for bit, as tanh4 followed by two calls of
+// AnalogFilter::process, four filters of a family at a time. The lanes must name distinct filters.
+void processFilterLanes(const FilterLane* lanes, int count) noexcept;
+
+// tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
+void tanh4(float* values) noexcept;
+
 // A voice is owned by the processor, which picks it for a note and writes the note's fields
 // (the public data below) before the voice plays; the voice then runs on its own until its
 // amplitude envelope, or its modal voice, has died away.
@@ -52,12 +70,25 @@ public:
     // yet, the oversamplers cleared and the layers without waveforms. Phases run on.
     void restart() noexcept;
 
+    // A note start's layer levels: 1/u for the first u layers, 0 for the others.
+    void startLayers(int unisonCount) noexcept;
+
     // One output sample. parameters: the processor's 140 current values; targets: its
     // commanded values (read only by the modal voice); lfo1, lfo2: the global LFOs already
     // scaled; wheel, pressure 0...1; bend -1...1; motion: the motion lane's signal.
     // An inactive voice returns silence and changes nothing.
     StereoFrame render(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
                        float lfo2, float wheel, float pressure, float bend, float motion) noexcept;
+
+    // render in two halves, so that a caller can run the filters of many voices together:
+    // renderFront does everything up to the filters and returns true with the sample's filter
+    // work appended to lanes (up to 4, laneCount advanced); or returns false with the final
+    // output in out. After the lanes have run, renderBack finishes the sample.
+    static constexpr int maxFilterLanes = 4;
+    bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
+                     float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
+                     FilterLane* lanes, int& laneCount) noexcept;
+    StereoFrame renderBack() noexcept;
 
     // --- note fields, written by the processor at a note start ---
     bool active = false;
@@ -81,7 +112,7 @@ public:
 
     // --- per-sample state ---
     float modeBlend1 = 0.0f, modeBlend2 = 0.0f;  // 0 analog, 1 wavetable
-    LayerValues layerGain{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    LayerValues layerGain{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // set through startLayers
     Envelope amp, filterEnv, aux;
     float fmCarrierPhase = 0.0f, fmModPhase = 0.0f;  // radians
     float transientPhase = 0.0f;                      // radians
@@ -116,7 +147,7 @@ private:
                          float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
-    StereoFrame renderAudio(const float* p, const WavetableBank& bank) noexcept;
+    void renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes, int& laneCount) noexcept;
 
     float sampleRate_;
     float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
@@ -135,7 +166,16 @@ private:
     int configuredModel_ = -1;
     float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
     float driveGain_ = 1.0f, makeup_ = 1.0f;
+    int layerTargetCount_ = 1;
+    float layerTarget_ = 1.0f;
+    // Layers from here up have a level of exactly 0 (unless below the unison count).
+    int layerSpan_ = layerCount;
     LayerValues ringGainL_{}, ringGainR_{};  // sqrt(g1 × g2) per layer, for ring modulation
+
+    // The filter work of the sample between the two halves of render.
+    std::array<float, 4> filterOut_{};  // left y0, y1, right y0, y1
+    std::array<float, 4> fadeOut_{};    // the same from the fading filters
+    bool fading_ = false;               // the fading filters run in this sample
 };
 
 }  // namespace nolve
