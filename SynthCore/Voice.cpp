@@ -95,12 +95,12 @@ inline __m128 tanhVector(__m128 x) noexcept {
     p = _mm_add_ps(_mm_mul_ps(p, z), splat(-5.37397155531e-2f));
     p = _mm_add_ps(_mm_mul_ps(p, z), splat(1.33314422036e-1f));
     p = _mm_add_ps(_mm_mul_ps(p, z), splat(-3.33332819422e-1f));
-    const __m128 small = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, z), x), x);
+    // Both branches work on |x|; the sign goes back on at the end (tanh is odd, and -0 stays -0).
+    const __m128 small = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, z), magnitude), magnitude);
     const __m128 a = _mm_min_ps(magnitude, splat(10.0f));
     const __m128 e = exp4(_mm_add_ps(a, a));
-    __m128 large = _mm_sub_ps(splat(1.0f), _mm_div_ps(splat(2.0f), _mm_add_ps(e, splat(1.0f))));
-    large = _mm_or_ps(large, _mm_and_ps(signBit, x));
-    const __m128 out = select(_mm_cmplt_ps(magnitude, splat(0.625f)), small, large);
+    const __m128 large = _mm_sub_ps(splat(1.0f), _mm_div_ps(splat(2.0f), _mm_add_ps(e, splat(1.0f))));
+    const __m128 out = _mm_or_ps(select(_mm_cmplt_ps(magnitude, splat(0.625f)), small, large), _mm_and_ps(signBit, x));
     return select(_mm_cmpunord_ps(x, x), x, out);
 }
 
@@ -128,14 +128,23 @@ inline void scatter(const FilterQuad& q, Field field, __m128 x) noexcept {
     for (int i = 0; i < 4; ++i) q.filter[i]->*field = v.v[i];
 }
 
-// Clears the filters of the lanes whose input or output was not finite, and writes the outputs.
-void finish(const FilterQuad& q, __m128 cleared, __m128 y0, __m128 y1) noexcept {
+// Writes the outputs. A lane whose input or output was not finite has had its filter cleared:
+// the vector code zeroed the state of the running family, and here the other family's state is
+// zeroed too.
+void finish(const FilterQuad& q, bool ladder, __m128 cleared, __m128 y0, __m128 y1) noexcept {
     const int bits = _mm_movemask_ps(cleared);
     Quad a, b;
     a.store(y0);
     b.store(y1);
     for (int i = 0; i < 4; ++i) {
-        if ((bits >> i) & 1) q.filter[i]->clearState();
+        if ((bits >> i) & 1) {
+            AnalogFilter& f = *q.filter[i];
+            if (ladder) {
+                f.ic1 = f.ic2 = 0.0f;
+            } else {
+                f.z1 = f.z2 = f.z3 = f.z4 = 0.0f;
+            }
+        }
         *q.out0[i] = a.v[i];
         *q.out1[i] = b.v[i];
     }
@@ -203,7 +212,7 @@ void runLadders(const FilterQuad* q) noexcept {
         scatter(q[j], &AnalogFilter::z2, z2[j]);
         scatter(q[j], &AnalogFilter::z3, z3[j]);
         scatter(q[j], &AnalogFilter::z4, z4[j]);
-        finish(q[j], cleared[j], y[0][j], y[1][j]);
+        finish(q[j], true, cleared[j], y[0][j], y[1][j]);
     }
 }
 
@@ -253,7 +262,7 @@ void runStateVariables(const FilterQuad* q) noexcept {
     for (int j = 0; j < N; ++j) {
         scatter(q[j], &AnalogFilter::ic1, ic1[j]);
         scatter(q[j], &AnalogFilter::ic2, ic2[j]);
-        finish(q[j], cleared[j], y[0][j], y[1][j]);
+        finish(q[j], false, cleared[j], y[0][j], y[1][j]);
     }
 }
 
@@ -358,6 +367,11 @@ void Voice::release(const float* p) noexcept {
     amp.release(p[P::ampRelease], sampleRate_);
     filterEnv.release(p[P::filterRelease], sampleRate_);
     aux.release(p[P::auxRelease], sampleRate_);
+}
+
+float Voice::fmIndexLimit(float f1, float ratio, float sampleRate) noexcept {
+    const float room = ((0.42f * sampleRate) / std::max(f1, 1.0f) - 1.0f) / ratio - 1.0f;
+    return room > 0.0f ? room : 0.0f;  // NaN gives 0
 }
 
 void Voice::startLayers(int unisonCount) noexcept {
@@ -724,9 +738,8 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     const float fmMix = p[P::fmMix];
     if (fmMix > 0.0f) {
         const float ratio = p[P::fmRatio];
-        const float room = ((0.42f * sr) / std::max(base1, 1.0f) - 1.0f) / ratio - 1.0f;
-        const float limit = room > 0.0f ? room : 0.0f;  // NaN gives 0
-        const float index = std::min(limit, (0.35f + 0.65f * velocity) * aux.value * p[P::fmIndex]);
+        const float index =
+            std::min(fmIndexLimit(base1, ratio, sr), (0.35f + 0.65f * velocity) * aux.value * p[P::fmIndex]);
         const float carrier = std::sin(index * std::sin(fmModPhase) + fmCarrierPhase);
         fmCarrierPhase += 6.283185f * std::min(base1, 0.45f * sr) / sr;
         if (fmCarrierPhase >= 6.283185f) fmCarrierPhase -= 6.283185f;

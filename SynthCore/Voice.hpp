@@ -70,6 +70,10 @@ public:
     // yet, the oversamplers cleared and the layers without waveforms. Phases run on.
     void restart() noexcept;
 
+    // The largest FM index whose sidebands, f1 × (1 + ratio × (index + 1)), stay at or below
+    // 0.42 × sampleRate; 0 when even the first pair does not fit.
+    static float fmIndexLimit(float f1, float ratio, float sampleRate) noexcept;
+
     // A note start's layer levels: 1/u for the first u layers, 0 for the others.
     void startLayers(int unisonCount) noexcept;
 
