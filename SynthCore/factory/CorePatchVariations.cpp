@@ -1,6 +1,7 @@
 #include "SynthCore/factory/CorePatchVariations.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "SynthCore/factory/CorePatches.hpp"
 #include "SynthCore/factory/PatchWrites.hpp"

@@ -1,5 +1,7 @@
 #include "SynthCore/factory/CorePatches.hpp"
 
+#include <utility>
+
 #include "SynthCore/factory/PatchWrites.hpp"
 
 namespace nolve::FactoryPresets {

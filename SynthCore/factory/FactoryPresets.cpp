@@ -1,5 +1,7 @@
 #include "SynthCore/factory/FactoryPresets.hpp"
 
+#include "SynthCore/FactorySoundPacks.hpp"
+
 #include "SynthCore/factory/CorePatchVariations.hpp"
 #include "SynthCore/factory/CorePatches.hpp"
 #include "SynthCore/factory/HandMadePresets.hpp"
@@ -7,9 +9,13 @@
 namespace nolve::FactoryPresets {
 namespace {
 
-// Every sound of every pack, pack by pack in catalogue order, each pack in its own order.
-// Not wired yet: the pack catalogue has not landed.
-void appendPackSounds(std::vector<Patch>& list) { (void)list; }
+// Every sound of every pack, pack by pack in catalogue order, each pack in its own order, so
+// a pack added to the catalogue appears here without further change.
+void appendPackSounds(std::vector<Patch>& list) {
+    for (const SoundPack& pack : FactorySoundPacks::all()) {
+        for (const PackSound& sound : pack.sounds) list.push_back(sound.preset.patch);
+    }
+}
 
 std::vector<Patch> build() {
     std::vector<Patch> list = handMadePresets();

@@ -1,5 +1,7 @@
 #include "SynthCore/factory/HandMadePresets.hpp"
 
+#include <utility>
+
 #include "SynthCore/factory/PatchWrites.hpp"
 
 namespace nolve::FactoryPresets {

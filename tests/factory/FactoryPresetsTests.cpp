@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SynthCore/FactorySoundPacks.hpp"
 #include "SynthCore/Parameter.hpp"
 #include "SynthCore/Patch.hpp"
 #include "SynthCore/Text.hpp"
@@ -68,6 +69,19 @@ TEST(FactoryPresets, BuiltInPartsHaveTheirCountsAndBoundaries) {
         // Byte comparison: the separator must be exactly space, U+00B7, space.
         EXPECT_EQ(all[e.index].name, std::string(e.name));
         EXPECT_EQ(all[e.index].category, std::string(e.category));
+    }
+}
+
+TEST(FactoryPresets, PackSoundsFollowInCatalogueOrder) {
+    const std::vector<Patch>& all = FactoryPresets::all();
+    std::vector<Patch> packPatches;
+    for (const SoundPack& pack : FactorySoundPacks::all()) {
+        for (const PackSound& sound : pack.sounds) packPatches.push_back(sound.preset.patch);
+    }
+    ASSERT_EQ(all.size(), builtInCount + packPatches.size());
+    for (std::size_t i = 0; i < packPatches.size(); ++i) {
+        EXPECT_EQ(all[builtInCount + i], packPatches[i]) << i;
+        EXPECT_EQ(all[builtInCount + i].name, packPatches[i].name);
     }
 }
 
