@@ -1,7 +1,6 @@
 #include "SynthCore/factory/CorePatchVariations.hpp"
 
 #include <cstdint>
-#include <utility>
 
 #include "SynthCore/factory/CorePatches.hpp"
 #include "SynthCore/factory/PatchWrites.hpp"
