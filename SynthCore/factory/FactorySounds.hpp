@@ -18,7 +18,7 @@ const std::vector<SoundPreset>& all();
 // mark or number turned into one "-"; runs are kept and nothing is trimmed.
 std::string slug(std::string_view name);
 
-// The tags of a derived preset: the category split at every " · ", each piece lower-cased.
+// The tags of a derived preset: the category split at every " · ", each one lower-cased.
 std::vector<std::string> tags(std::string_view category);
 
 }  // namespace nolve::FactorySounds
