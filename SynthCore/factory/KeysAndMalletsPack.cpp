@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <type_traits>
 #include <vector>
 
 #include "SynthCore/factory/FactoryPacks.hpp"
@@ -17,9 +16,10 @@ using P = Parameter;
 using Field = StepEdit::Field;
 constexpr std::nullopt_t rest = std::nullopt;
 
+// A discrete value written through the case it stands for.
 template <typename E>
 constexpr float raw(E e) noexcept {
-    return static_cast<float>(static_cast<std::underlying_type_t<E>>(e));
+    return static_cast<float>(rawValue(e));
 }
 
 const PackSpec& keysAndMalletsSpec() {
