@@ -14,7 +14,9 @@ using PackGetter = const SoundPack& (*)();
 // organicOrbit, berlinDawn, cinemaPack, IconicPilot, IconicArticulation, IconicCompletion,
 // livingMaterials. A pack joins the list below at its place once it exists.
 const std::vector<PackGetter>& packGetters() {
-    static const std::vector<PackGetter> getters{};
+    static const std::vector<PackGetter> getters{
+        bitfield, breakline, berlinDawn,
+    };
     return getters;
 }
 

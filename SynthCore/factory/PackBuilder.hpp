@@ -77,7 +77,7 @@ struct StepEdit {
     enum class Field { velocity, gate, probability, ratchets, delay, tie, slide, accent, cutoffLock, enabled, note };
     int64_t step;
     Field field;
-    float value;  // booleans: > 0.5 is true; integers: whole values
+    float value;  // booleans: > 0.5 is true; integers: whole values (others stop the program)
 };
 
 using StepNotes = std::array<std::optional<int64_t>, 16>;  // none = rest
@@ -106,7 +106,15 @@ struct ArpRecipe {
     std::optional<std::set<int64_t>> accents;
 };
 
-// Runs the recipe: sounds, then sequences, then arpeggio patterns, in table order.
+// A pack-wide base table with one sound's own table put over it: the base entries in their
+// order (a sound's value replacing the base's), then the sound's other entries in theirs.
+// Stops the program when either table names a parameter twice.
+std::vector<ParameterValue> mergedOverrides(const std::vector<ParameterValue>& base,
+                                            const std::vector<ParameterValue>& own);
+
+// Runs the recipe: sounds, then sequences, then arpeggio patterns, in table order. Stops the
+// program on a repeated override parameter or an edit of a step beyond 15; values are stored
+// as given, never clamped or rounded.
 SoundPack buildPack(const PackSpec& spec, const std::vector<SoundRecipe>& sounds,
                     const std::vector<SequenceRecipe>& sequences, const std::vector<ArpRecipe>& arps);
 
