@@ -15,7 +15,7 @@ using PackGetter = const SoundPack& (*)();
 // livingMaterials. A pack joins the list below at its place once it exists.
 const std::vector<PackGetter>& packGetters() {
     static const std::vector<PackGetter> getters{
-        bitfield, breakline, berlinDawn,
+        echoChamber, keysAndMallets, drumsAndPercussion, concrete, bitfield, breakline, berlinDawn, cinemaPack,
     };
     return getters;
 }
