@@ -14,7 +14,7 @@ struct VariationRow {
     int64_t baseIndex;  // into corePatches()
     std::string name;
     std::string category;
-    std::vector<ValueWrite> changes;  // each parameter at most once
+    std::vector<ParameterValue> changes;  // each parameter at most once
 };
 
 std::vector<VariationRow> rows() {

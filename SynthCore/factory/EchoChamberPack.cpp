@@ -12,13 +12,6 @@ namespace {
 
 using P = Parameter;
 using Field = StepEdit::Field;
-constexpr std::nullopt_t rest = std::nullopt;
-
-// A discrete value written through the case it stands for.
-template <typename E>
-constexpr float raw(E e) noexcept {
-    return static_cast<float>(rawValue(e));
-}
 
 const PackSpec& echoChamberSpec() {
     static const PackSpec spec{
@@ -48,8 +41,8 @@ std::vector<SoundRecipe> echoChamberSounds() {
          "A centered sine/triangle bass with a gentle transient.",
          "Play MIDI 36–48. Tone adds definition; Echo is available for occasional throws.",
          {
-             {P::polyphony, 1.0f}, {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.9f},
-             {P::osc2Wave, raw(Waveform::triangle)}, {P::osc2Level, 0.18f}, {P::cutoff, 420.0f}, {P::drive, 0.08f},
+             {P::polyphony, 1.0f}, {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.9f},
+             {P::osc2Wave, caseValue(Waveform::triangle)}, {P::osc2Level, 0.18f}, {P::cutoff, 420.0f}, {P::drive, 0.08f},
              {P::resonance, 0.12f}, {P::filterEnvelope, 0.5f}, {P::ampAttack, 0.012f}, {P::ampDecay, 0.3f},
              {P::ampSustain, 0.8f}, {P::ampRelease, 0.14f},
          }},
@@ -59,7 +52,7 @@ std::vector<SoundRecipe> echoChamberSounds() {
          "A plucked triangle bass with a soft saw edge.",
          "Play MIDI 36–48. Use the wheel for brighter fills, then leave space between notes.",
          {
-             {P::polyphony, 1.0f}, {P::osc1Wave, raw(Waveform::triangle)}, {P::osc1Level, 0.85f},
+             {P::polyphony, 1.0f}, {P::osc1Wave, caseValue(Waveform::triangle)}, {P::osc1Level, 0.85f},
              {P::osc2Level, 0.14f}, {P::cutoff, 360.0f}, {P::filterEnvelope, 2.1f}, {P::filterDecay, 0.2f},
              {P::filterSustain, 0.0f}, {P::ampAttack, 0.008f}, {P::ampDecay, 0.4f}, {P::ampSustain, 0.2f},
              {P::ampRelease, 0.16f}, {P::drive, 0.17f},
@@ -70,8 +63,8 @@ std::vector<SoundRecipe> echoChamberSounds() {
          "Sine harmonics make a mellow, fast organ chord.",
          "Play short MIDI 48–72 minor chords off the beat. Echo and Feedback shape the repeats.",
          {
-             {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.7f}, {P::osc2Wave, raw(Waveform::sine)},
-             {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.35f}, {P::osc3Wave, raw(Waveform::sine)},
+             {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.7f}, {P::osc2Wave, caseValue(Waveform::sine)},
+             {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.35f}, {P::osc3Wave, caseValue(Waveform::sine)},
              {P::osc3Coarse, 19.0f}, {P::osc3Level, 0.15f}, {P::cutoff, 4200.0f}, {P::drive, 0.08f},
              {P::ampAttack, 0.004f}, {P::ampDecay, 0.3f}, {P::ampSustain, 0.75f}, {P::ampRelease, 0.09f},
              {P::delayMix, 0.22f}, {P::delayDivision, 4.0f}, {P::delayFeedback, 0.38f}, {P::roomMix, 0.08f},
@@ -82,8 +75,8 @@ std::vector<SoundRecipe> echoChamberSounds() {
          "A muted saw chord with a clipped envelope and dotted echo.",
          "Play MIDI 48–72 triads as short stabs. Turn Feedback up for a throw, then return it to center.",
          {
-             {P::osc2Wave, raw(Waveform::pulse)}, {P::osc2Level, 0.32f}, {P::osc2Fine, -5.0f},
-             {P::filterType, raw(FilterModel::ladder12)}, {P::cutoff, 850.0f}, {P::filterEnvelope, 2.0f},
+             {P::osc2Wave, caseValue(Waveform::pulse)}, {P::osc2Level, 0.32f}, {P::osc2Fine, -5.0f},
+             {P::filterType, caseValue(FilterModel::ladder12)}, {P::cutoff, 850.0f}, {P::filterEnvelope, 2.0f},
              {P::filterDecay, 0.1f}, {P::filterSustain, 0.0f}, {P::ampAttack, 0.003f}, {P::ampDecay, 0.14f},
              {P::ampSustain, 0.0f}, {P::ampRelease, 0.08f}, {P::delayMix, 0.28f}, {P::delayDivision, 4.0f},
              {P::delayFeedback, 0.42f}, {P::roomMix, 0.14f},
@@ -94,11 +87,11 @@ std::vector<SoundRecipe> echoChamberSounds() {
          "A pitched drop with a short noise edge and stereo repeats.",
          "Tap MIDI 48–72. Use rests to hear the tail; Echo adds repeats without changing the dry hit.",
          {
-             {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.85f}, {P::osc2Wave, raw(Waveform::noise)},
+             {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.85f}, {P::osc2Wave, caseValue(Waveform::noise)},
              {P::osc2Level, 0.035f}, {P::cutoff, 3300.0f}, {P::ampAttack, 0.002f}, {P::ampDecay, 0.12f},
              {P::ampSustain, 0.0f}, {P::ampRelease, 0.07f}, {P::auxAttack, 0.001f}, {P::auxDecay, 0.055f},
-             {P::auxSustain, 0.0f}, {P::mod3Source, raw(ModSource::auxEnvelope)},
-             {P::mod3Destination, raw(ModDestination::pitch)}, {P::mod3Amount, 0.7f}, {P::delayMix, 0.3f},
+             {P::auxSustain, 0.0f}, {P::mod3Source, caseValue(ModSource::auxEnvelope)},
+             {P::mod3Destination, caseValue(ModDestination::pitch)}, {P::mod3Amount, 0.7f}, {P::delayMix, 0.3f},
              {P::delayDivision, 2.0f}, {P::delayFeedback, 0.43f}, {P::roomMix, 0.24f},
          }},
         {"Harbour mist", "SPACE PAD", "harbour-mist", 72.0f, 48,
@@ -107,7 +100,7 @@ std::vector<SoundRecipe> echoChamberSounds() {
          "A dark, gently detuned pad behind the rhythm section.",
          "Hold MIDI 48–72 chords. Tone opens the top; Space adds room without raising echo feedback.",
          {
-             {P::osc1Wave, raw(Waveform::triangle)}, {P::osc2Wave, raw(Waveform::pulse)}, {P::osc2Level, 0.28f},
+             {P::osc1Wave, caseValue(Waveform::triangle)}, {P::osc2Wave, caseValue(Waveform::pulse)}, {P::osc2Level, 0.28f},
              {P::osc2Fine, -7.0f}, {P::osc1Pan, -0.3f}, {P::osc2Pan, 0.3f}, {P::cutoff, 950.0f},
              {P::resonance, 0.18f}, {P::ampAttack, 0.85f}, {P::ampRelease, 1.6f}, {P::filterAttack, 1.4f},
              {P::filterEnvelope, 0.8f}, {P::delayMix, 0.14f}, {P::delayDivision, 5.0f}, {P::delayFeedback, 0.32f},

@@ -14,13 +14,6 @@ namespace {
 
 using P = Parameter;
 using Field = StepEdit::Field;
-constexpr std::nullopt_t rest = std::nullopt;
-
-// A discrete value written through the case it stands for.
-template <typename E>
-constexpr float raw(E e) noexcept {
-    return static_cast<float>(rawValue(e));
-}
 
 const PackSpec& keysAndMalletsSpec() {
     static const PackSpec spec{
@@ -50,13 +43,13 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A sine-based tine piano with a soft bell overtone that opens with velocity.",
          "Play MIDI 48–84 chords and lines. Harder notes brighten; the wheel adds tremolo-free brightness.",
          {
-             {P::master, 0.25f}, {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.7f},
-             {P::osc2Wave, raw(Waveform::sine)}, {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.16f},
-             {P::osc3Wave, raw(Waveform::triangle)}, {P::osc3Coarse, 12.0f}, {P::osc3Level, 0.1f},
-             {P::filterType, raw(FilterModel::lowPass)}, {P::cutoff, 1500.0f}, {P::filterEnvelope, 1.2f},
+             {P::master, 0.25f}, {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.7f},
+             {P::osc2Wave, caseValue(Waveform::sine)}, {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.16f},
+             {P::osc3Wave, caseValue(Waveform::triangle)}, {P::osc3Coarse, 12.0f}, {P::osc3Level, 0.1f},
+             {P::filterType, caseValue(FilterModel::lowPass)}, {P::cutoff, 1500.0f}, {P::filterEnvelope, 1.2f},
              {P::filterDecay, 0.3f}, {P::filterSustain, 0.0f}, {P::keyTrack, 0.5f}, {P::ampAttack, 0.003f},
              {P::ampDecay, 2.6f}, {P::ampSustain, 0.12f}, {P::ampRelease, 0.45f}, {P::drive, 0.1f},
-             {P::mod3Source, raw(ModSource::velocity)}, {P::mod3Destination, raw(ModDestination::cutoff)},
+             {P::mod3Source, caseValue(ModSource::velocity)}, {P::mod3Destination, caseValue(ModDestination::cutoff)},
              {P::mod3Amount, 0.38f}, {P::roomMix, 0.16f},
          }},
         {"Reed garden", "REED PIANO", "reed-garden", 96.0f, 60,
@@ -65,13 +58,13 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A barking reed piano with a pulse edge and slow tremolo.",
          "Play MIDI 48–72. Dig in for bark; Edge pushes the drive further.",
          {
-             {P::osc1Wave, raw(Waveform::triangle)}, {P::osc1Level, 0.62f}, {P::osc2Wave, raw(Waveform::pulse)},
-             {P::osc2Width, 0.3f}, {P::osc2Level, 0.26f}, {P::filterType, raw(FilterModel::ladder12)},
+             {P::osc1Wave, caseValue(Waveform::triangle)}, {P::osc1Level, 0.62f}, {P::osc2Wave, caseValue(Waveform::pulse)},
+             {P::osc2Width, 0.3f}, {P::osc2Level, 0.26f}, {P::filterType, caseValue(FilterModel::ladder12)},
              {P::cutoff, 1300.0f}, {P::filterEnvelope, 0.9f}, {P::filterDecay, 0.25f}, {P::filterSustain, 0.0f},
              {P::ampAttack, 0.003f}, {P::ampDecay, 1.8f}, {P::ampSustain, 0.28f}, {P::ampRelease, 0.35f},
-             {P::drive, 0.32f}, {P::mod3Source, raw(ModSource::velocity)},
-             {P::mod3Destination, raw(ModDestination::cutoff)}, {P::mod3Amount, 0.4f}, {P::lfo2Rate, 5.4f},
-             {P::mod4Source, raw(ModSource::lfo2)}, {P::mod4Destination, raw(ModDestination::amplitude)},
+             {P::drive, 0.32f}, {P::mod3Source, caseValue(ModSource::velocity)},
+             {P::mod3Destination, caseValue(ModDestination::cutoff)}, {P::mod3Amount, 0.4f}, {P::lfo2Rate, 5.4f},
+             {P::mod4Source, caseValue(ModSource::lfo2)}, {P::mod4Destination, caseValue(ModDestination::amplitude)},
              {P::mod4Amount, 0.12f}, {P::roomMix, 0.12f},
          }},
         {"Harbour drawbars", "JAZZ ORGAN", "harbour-drawbars", 118.0f, 60,
@@ -80,13 +73,13 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A percussive drawbar organ with a key click and rotary-style vibrato.",
          "Play MIDI 48–84 clusters. Fast repeated notes keep the click; hold for the wobble.",
          {
-             {P::master, 0.25f}, {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.6f},
-             {P::osc2Wave, raw(Waveform::sine)}, {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.4f},
-             {P::osc3Wave, raw(Waveform::sine)}, {P::osc3Coarse, 19.0f}, {P::osc3Level, 0.3f},
+             {P::master, 0.25f}, {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.6f},
+             {P::osc2Wave, caseValue(Waveform::sine)}, {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.4f},
+             {P::osc3Wave, caseValue(Waveform::sine)}, {P::osc3Coarse, 19.0f}, {P::osc3Level, 0.3f},
              {P::cutoff, 2600.0f}, {P::filterEnvelope, 1.8f}, {P::filterAttack, 0.001f}, {P::filterDecay, 0.08f},
              {P::filterSustain, 0.0f}, {P::ampAttack, 0.002f}, {P::ampSustain, 1.0f}, {P::ampRelease, 0.05f},
-             {P::drive, 0.2f}, {P::lfo2Rate, 6.4f}, {P::mod3Source, raw(ModSource::lfo2)},
-             {P::mod3Destination, raw(ModDestination::pitch)}, {P::mod3Amount, 0.006f}, {P::roomMix, 0.1f},
+             {P::drive, 0.2f}, {P::lfo2Rate, 6.4f}, {P::mod3Source, caseValue(ModSource::lfo2)},
+             {P::mod3Destination, caseValue(ModDestination::pitch)}, {P::mod3Amount, 0.006f}, {P::roomMix, 0.1f},
          }},
         {"Nave", "PIPE ORGAN", "nave", 72.0f, 48,
          PackBuilder::padPhrase(48, /*major=*/true), false,
@@ -94,9 +87,9 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A square-wave pipe organ with a sub rank, a mixture and a long stone room.",
          "Hold MIDI 36–72 chords. Space turns the chapel into a cathedral.",
          {
-             {P::master, 0.26f}, {P::osc1Wave, raw(Waveform::pulse)}, {P::osc1Width, 0.5f}, {P::osc1Level, 0.45f},
-             {P::osc2Wave, raw(Waveform::pulse)}, {P::osc2Width, 0.5f}, {P::osc2Coarse, -12.0f},
-             {P::osc2Level, 0.35f}, {P::osc3Wave, raw(Waveform::sine)}, {P::osc3Coarse, 24.0f},
+             {P::master, 0.26f}, {P::osc1Wave, caseValue(Waveform::pulse)}, {P::osc1Width, 0.5f}, {P::osc1Level, 0.45f},
+             {P::osc2Wave, caseValue(Waveform::pulse)}, {P::osc2Width, 0.5f}, {P::osc2Coarse, -12.0f},
+             {P::osc2Level, 0.35f}, {P::osc3Wave, caseValue(Waveform::sine)}, {P::osc3Coarse, 24.0f},
              {P::osc3Level, 0.2f}, {P::cutoff, 3000.0f}, {P::resonance, 0.1f}, {P::ampAttack, 0.06f},
              {P::ampSustain, 1.0f}, {P::ampRelease, 0.6f}, {P::drive, 0.05f}, {P::unisonCount, 2.0f},
              {P::unisonDetune, 4.0f}, {P::unisonWidth, 0.6f}, {P::roomMix, 0.38f}, {P::roomSize, 0.88f},
@@ -107,12 +100,12 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A narrow-pulse clav with a snapping filter and key-tracked brightness.",
          "Play MIDI 36–72 staccato with rests. Velocity opens the snap; keep notes short.",
          {
-             {P::osc1Wave, raw(Waveform::pulse)}, {P::osc1Width, 0.18f}, {P::osc1Level, 0.7f},
-             {P::osc2Wave, raw(Waveform::saw)}, {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.18f},
-             {P::filterType, raw(FilterModel::ladder12)}, {P::cutoff, 2200.0f}, {P::filterEnvelope, 2.2f},
+             {P::osc1Wave, caseValue(Waveform::pulse)}, {P::osc1Width, 0.18f}, {P::osc1Level, 0.7f},
+             {P::osc2Wave, caseValue(Waveform::saw)}, {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.18f},
+             {P::filterType, caseValue(FilterModel::ladder12)}, {P::cutoff, 2200.0f}, {P::filterEnvelope, 2.2f},
              {P::filterDecay, 0.12f}, {P::filterSustain, 0.0f}, {P::keyTrack, 0.6f}, {P::ampAttack, 0.002f},
              {P::ampDecay, 0.9f}, {P::ampSustain, 0.3f}, {P::ampRelease, 0.08f}, {P::drive, 0.34f},
-             {P::mod3Source, raw(ModSource::velocity)}, {P::mod3Destination, raw(ModDestination::cutoff)},
+             {P::mod3Source, caseValue(ModSource::velocity)}, {P::mod3Destination, caseValue(ModDestination::cutoff)},
              {P::mod3Amount, 0.45f}, {P::roomMix, 0.06f},
          }},
         {"Rosewood bars", "MARIMBA", "rosewood-bars", 104.0f, 60,
@@ -121,12 +114,12 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "Sine bars with a fourth-harmonic ping and a tiny pitch knock on attack.",
          "Play MIDI 48–84 rolls and octaves. Velocity drives the level; Space adds the hall.",
          {
-             {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.75f}, {P::osc2Wave, raw(Waveform::sine)},
+             {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.75f}, {P::osc2Wave, caseValue(Waveform::sine)},
              {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.18f}, {P::cutoff, 4000.0f}, {P::ampAttack, 0.001f},
              {P::ampDecay, 0.55f}, {P::ampSustain, 0.0f}, {P::ampRelease, 0.4f}, {P::auxAttack, 0.001f},
-             {P::auxDecay, 0.05f}, {P::auxSustain, 0.0f}, {P::mod3Source, raw(ModSource::auxEnvelope)},
-             {P::mod3Destination, raw(ModDestination::pitch)}, {P::mod3Amount, 0.08f},
-             {P::mod4Source, raw(ModSource::velocity)}, {P::mod4Destination, raw(ModDestination::amplitude)},
+             {P::auxDecay, 0.05f}, {P::auxSustain, 0.0f}, {P::mod3Source, caseValue(ModSource::auxEnvelope)},
+             {P::mod3Destination, caseValue(ModDestination::pitch)}, {P::mod3Amount, 0.08f},
+             {P::mod4Source, caseValue(ModSource::velocity)}, {P::mod4Destination, caseValue(ModDestination::amplitude)},
              {P::mod4Amount, 0.3f}, {P::roomMix, 0.18f},
          }},
         {"Thumb wire", "KALIMBA", "thumb-wire", 98.0f, 72,
@@ -135,7 +128,7 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A plucked triangle tine with a short bright plink and dotted echo.",
          "Play MIDI 60–84 patterns with repeats. The echo fills the gaps; Brightness sharpens the plink.",
          {
-             {P::osc1Wave, raw(Waveform::triangle)}, {P::osc1Level, 0.7f}, {P::osc2Wave, raw(Waveform::sine)},
+             {P::osc1Wave, caseValue(Waveform::triangle)}, {P::osc1Level, 0.7f}, {P::osc2Wave, caseValue(Waveform::sine)},
              {P::osc2Coarse, 19.0f}, {P::osc2Level, 0.12f}, {P::cutoff, 2500.0f}, {P::filterEnvelope, 1.5f},
              {P::filterDecay, 0.06f}, {P::filterSustain, 0.0f}, {P::ampAttack, 0.001f}, {P::ampDecay, 0.9f},
              {P::ampSustain, 0.0f}, {P::ampRelease, 0.5f}, {P::delayMix, 0.15f}, {P::delayDivision, 4.0f},
@@ -147,11 +140,11 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A long sine bar with a motor tremolo from LFO 2.",
          "Hold MIDI 55–84 notes and chords. Motion changes nothing here; LFO 2 rate sets the motor speed.",
          {
-             {P::master, 0.25f}, {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.72f},
-             {P::osc2Wave, raw(Waveform::sine)}, {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.1f},
+             {P::master, 0.25f}, {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.72f},
+             {P::osc2Wave, caseValue(Waveform::sine)}, {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.1f},
              {P::cutoff, 6000.0f}, {P::ampAttack, 0.001f}, {P::ampDecay, 3.5f}, {P::ampSustain, 0.0f},
-             {P::ampRelease, 2.0f}, {P::lfo2Rate, 4.6f}, {P::mod3Source, raw(ModSource::lfo2)},
-             {P::mod3Destination, raw(ModDestination::amplitude)}, {P::mod3Amount, 0.3f}, {P::roomMix, 0.3f},
+             {P::ampRelease, 2.0f}, {P::lfo2Rate, 4.6f}, {P::mod3Source, caseValue(ModSource::lfo2)},
+             {P::mod3Destination, caseValue(ModDestination::amplitude)}, {P::mod3Amount, 0.3f}, {P::roomMix, 0.3f},
          }},
         {"Paper music box", "MUSIC BOX", "paper-music-box", 80.0f, 72,
          PackBuilder::leadPhrase(72, /*major=*/true), false,
@@ -159,8 +152,8 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "Tiny sine tines two octaves up with a long room.",
          "Play MIDI 72–96 single lines. Leave gaps so the room can ring.",
          {
-             {P::osc1Wave, raw(Waveform::sine)}, {P::osc1Level, 0.6f}, {P::osc2Wave, raw(Waveform::sine)},
-             {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.35f}, {P::osc3Wave, raw(Waveform::triangle)},
+             {P::osc1Wave, caseValue(Waveform::sine)}, {P::osc1Level, 0.6f}, {P::osc2Wave, caseValue(Waveform::sine)},
+             {P::osc2Coarse, 24.0f}, {P::osc2Level, 0.35f}, {P::osc3Wave, caseValue(Waveform::triangle)},
              {P::osc3Coarse, 12.0f}, {P::osc3Level, 0.18f}, {P::cutoff, 8000.0f}, {P::ampAttack, 0.001f},
              {P::ampDecay, 1.2f}, {P::ampSustain, 0.0f}, {P::ampRelease, 1.0f}, {P::roomMix, 0.4f},
              {P::roomSize, 0.7f},
@@ -171,7 +164,7 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A brighter triangle celesta with a synced echo.",
          "Play MIDI 60–96 arpeggios. The echo doubles the pattern a dotted eighth later.",
          {
-             {P::osc1Wave, raw(Waveform::triangle)}, {P::osc1Level, 0.55f}, {P::osc2Wave, raw(Waveform::sine)},
+             {P::osc1Wave, caseValue(Waveform::triangle)}, {P::osc1Level, 0.55f}, {P::osc2Wave, caseValue(Waveform::sine)},
              {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.4f}, {P::cutoff, 7000.0f}, {P::ampAttack, 0.001f},
              {P::ampDecay, 1.6f}, {P::ampSustain, 0.0f}, {P::ampRelease, 0.9f}, {P::delayMix, 0.2f},
              {P::delayDivision, 4.0f}, {P::delayFeedback, 0.3f}, {P::roomMix, 0.22f},
@@ -182,9 +175,9 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A hard-sync plucked string with no velocity response, like a real quill.",
          "Play MIDI 48–84 ornaments. Every note is the same loudness; phrase with timing instead.",
          {
-             {P::osc1Wave, raw(Waveform::saw)}, {P::osc1Level, 0.5f}, {P::osc2Wave, raw(Waveform::saw)},
+             {P::osc1Wave, caseValue(Waveform::saw)}, {P::osc1Level, 0.5f}, {P::osc2Wave, caseValue(Waveform::saw)},
              {P::osc2Coarse, 12.0f}, {P::osc2Level, 0.45f}, {P::sync, 1.0f},
-             {P::filterType, raw(FilterModel::ladder12)}, {P::cutoff, 3800.0f}, {P::filterEnvelope, 1.0f},
+             {P::filterType, caseValue(FilterModel::ladder12)}, {P::cutoff, 3800.0f}, {P::filterEnvelope, 1.0f},
              {P::filterDecay, 0.2f}, {P::filterSustain, 0.0f}, {P::keyTrack, 0.5f}, {P::ampAttack, 0.001f},
              {P::ampDecay, 0.9f}, {P::ampSustain, 0.0f}, {P::ampRelease, 0.15f}, {P::drive, 0.1f},
              {P::roomMix, 0.12f},
@@ -195,8 +188,8 @@ std::vector<SoundRecipe> keysAndMalletsSounds() {
          "A detuned toy piano with a bright inharmonic overtone and wobble.",
          "Play MIDI 60–84 simple tunes. The out-of-tune partial is intentional.",
          {
-             {P::osc1Wave, raw(Waveform::pulse)}, {P::osc1Width, 0.3f}, {P::osc1Level, 0.55f},
-             {P::osc2Wave, raw(Waveform::sine)}, {P::osc2Coarse, 24.0f}, {P::osc2Fine, 18.0f},
+             {P::osc1Wave, caseValue(Waveform::pulse)}, {P::osc1Width, 0.3f}, {P::osc1Level, 0.55f},
+             {P::osc2Wave, caseValue(Waveform::sine)}, {P::osc2Coarse, 24.0f}, {P::osc2Fine, 18.0f},
              {P::osc2Level, 0.4f}, {P::cutoff, 5000.0f}, {P::ampAttack, 0.001f}, {P::ampDecay, 0.8f},
              {P::ampSustain, 0.0f}, {P::ampRelease, 0.3f}, {P::drift, 0.1f}, {P::roomMix, 0.2f},
          }},

@@ -51,11 +51,6 @@ struct PackBuilder {
 
 // --- The literal tables of one pack ---
 
-struct ParameterValue {
-    Parameter parameter;
-    float value;
-};
-
 struct SoundRecipe {
     std::string name;
     std::string category;  // without the pack prefix
@@ -81,6 +76,7 @@ struct StepEdit {
 };
 
 using StepNotes = std::array<std::optional<int64_t>, 16>;  // none = rest
+inline constexpr std::nullopt_t rest = std::nullopt;
 
 struct SequenceRecipe {
     std::string slug;

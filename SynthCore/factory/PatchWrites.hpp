@@ -11,28 +11,16 @@
 
 namespace nolve::FactoryPresets {
 
-struct ValueWrite {
-    Parameter parameter;
-    float value;
-};
-
 // One built-in patch: its name, category and the values written over the Init patch, in order.
 struct PatchRow {
     std::string name;
     std::string category;
-    std::vector<ValueWrite> writes;
+    std::vector<ParameterValue> writes;
 };
-
-// A discrete value given by the case it stands for.
-template <typename E>
-    requires std::is_enum_v<E>
-constexpr float caseValue(E e) noexcept {
-    return static_cast<float>(rawValue(e));
-}
 
 // Factory values go into the value list exactly as written: no clamping, rounding or
 // validation. A row that names a parameter twice is a mistake in the table.
-inline void writeValues(Patch& patch, const std::vector<ValueWrite>& writes) {
+inline void writeValues(Patch& patch, const std::vector<ParameterValue>& writes) {
     for (std::size_t i = 0; i < writes.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             NOLVE_CHECK(writes[j].parameter != writes[i].parameter, "factory row writes a parameter twice");
