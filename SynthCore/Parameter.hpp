@@ -221,6 +221,18 @@ constexpr std::array<E, EnumCases<E>::count> allCases() noexcept {
     return out;
 }
 
+// A case written as the parameter value that stands for it.
+template <typename E>
+constexpr float caseValue(E e) noexcept {
+    return static_cast<float>(rawValue(e));
+}
+
+// One parameter with a value, as factory tables write them.
+struct ParameterValue {
+    Parameter parameter;
+    float value;
+};
+
 // The editor's display text of each case.
 std::string_view label(Waveform w) noexcept;
 std::string_view label(FilterModel m) noexcept;

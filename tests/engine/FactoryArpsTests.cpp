@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SynthCore/FactorySoundPacks.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 
 namespace nolve {
@@ -101,6 +102,17 @@ TEST(FactoryArps, StartsWithTheBuiltInRowsAndKeepsEveryPackPattern) {
     EXPECT_EQ(all.front().id, "nolve.arp.eight-up");
     EXPECT_EQ(all[23].id, "nolve.arp.orbit");
     EXPECT_EQ(&all, &FactoryArps::all());  // built once
+
+    // Then every pack's patterns, pack by pack in catalogue order.
+    std::size_t at = FactoryArps::builtInCount;
+    for (const SoundPack& pack : FactorySoundPacks::all()) {
+        for (const ArpPattern& pattern : pack.arps) {
+            ASSERT_LT(at, all.size());
+            EXPECT_EQ(all[at].id, pattern.id);
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, all.size());
 }
 
 TEST(FactoryArps, EveryPatternPassesItsValidationUnchanged) {
