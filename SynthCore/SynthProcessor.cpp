@@ -50,6 +50,8 @@ SynthProcessor::SynthProcessor(float sampleRate, synth_bridge* bridge,
     : bridge_(bridge),
       sampleRate_(sampleRate),
       voices_(makeVoices(sampleRate, std::make_index_sequence<voiceCount>{})),
+      effects_(sampleRate),
+      ensemble_(sampleRate),
       smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))) {
     wavetableBanks_.reserve(8);
     wavetableBanks_.push_back(std::make_unique<WavetableBank>(importedWavetable));
@@ -674,13 +676,15 @@ SynthProcessor::EffectSends SynthProcessor::applyEffectSends(float /*beatSeconds
 }
 
 StereoFrame SynthProcessor::processEnsemble(StereoFrame in) noexcept {
-    // The stereo ensemble; the sum passes unchanged here.
-    return in;
+    const EffectsFrame out = ensemble_.process(in.left, in.right, value(P::ensembleMix));
+    return {out.left, out.right};
 }
 
-StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& /*sends*/) noexcept {
-    // Chorus, delay and reverb; with every mix at 0 they pass the sum unchanged.
-    return in;
+StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& sends) noexcept {
+    const EffectsFrame out =
+        effects_.process(in.left, in.right, sends.delayMix, sends.delayTime, sends.delayFeedback, sends.roomMix,
+                         value(P::roomSize), value(P::chorusMix), value(P::chorusRate), value(P::chorusDepth));
+    return {out.left, out.right};
 }
 
 float SynthProcessor::duckGain(float /*beatSeconds*/) noexcept {

@@ -15,6 +15,7 @@
 #include "SynthCore/Parameter.hpp"
 #include "SynthCore/RenderCommand.hpp"
 #include "SynthCore/SequenceStep.hpp"
+#include "SynthCore/StereoEffects.hpp"
 #include "SynthCore/Voice.hpp"
 #include "SynthCore/Wavetable.hpp"
 #include "SynthCore/WavetableBank.hpp"
@@ -135,6 +136,8 @@ private:
     bool gliding_ = false;  // some continuous parameter has not yet come to rest
     std::array<Voice, voiceCount> voices_;
     std::vector<std::unique_ptr<WavetableBank>> wavetableBanks_;
+    StereoEffects effects_;
+    StereoEnsemble ensemble_;
     float duckPhase_ = 0.0f;
     LFO lfo1_;
     LFO lfo2_;
