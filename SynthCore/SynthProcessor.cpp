@@ -52,7 +52,8 @@ SynthProcessor::SynthProcessor(float sampleRate, synth_bridge* bridge,
       voices_(makeVoices(sampleRate, std::make_index_sequence<voiceCount>{})),
       effects_(sampleRate),
       ensemble_(sampleRate),
-      smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))) {
+      smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))),
+      filterWidth_(widestFilterWidth()) {
     wavetableBanks_.reserve(8);
     wavetableBanks_.push_back(std::make_unique<WavetableBank>(importedWavetable));
     synth_bridge_set_bank(bridge_.get(), wavetableBanks_.back().get());
@@ -218,7 +219,7 @@ StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, 
         filtered[i] = voice.renderFront(p_.data(), bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_,
                                         motionSignal_, out[i], lanes.data(), laneCount);
     }
-    processFilterLanes(lanes.data(), laneCount);
+    processFilterLanes(lanes.data(), laneCount, filterWidth_);
     StereoFrame sum{0.0f, 0.0f};
     for (std::size_t i = 0; i < voices_.size(); ++i) {
         if (!sounding[i]) continue;

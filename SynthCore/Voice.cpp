@@ -1,9 +1,14 @@
 #include "SynthCore/Voice.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <cstring>
+#include <limits>
+
+#include <immintrin.h>
+#include <utility>
 
 #include "SynthCore/Numeric.hpp"
 #include "SynthCore/Parameter.hpp"
@@ -40,295 +45,393 @@ inline float moveBlend(float blend, float target, float rate) noexcept {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Vector helpers. Every operation below is a single-precision IEEE operation, as in the
-// scalar code it stands for, so lane results are bit for bit those of the scalar code.
+// Filters of many voices at once. The code is written once over vectors of W floats (GCC vector
+// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8). Every operation is a single-precision IEEE operation, as in the scalar code it
+// stands for, and nothing is contracted into fused operations, so each lane's results are bit
+// for bit those of tanh4 and AnalogFilter::process, whatever the width.
+
+// The helpers are inlined whole into each width's entry point (flatten), which compiles them for
+// that width's instruction set.
+#define NOLVE_INLINE inline
+
+// The helpers below take and return vectors wider than the default target's registers; they are
+// always inlined into the entry point compiled for that width, so no call ever passes such a
+// vector across a function boundary and the ABI notes GCC gives about them do not apply. (GCC
+// reports them at the end of the file, so the note stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-inline __m128 splat(float v) noexcept { return _mm_set1_ps(v); }
+template <int W>
+struct Vec {
+    typedef float F __attribute__((vector_size(4 * W)));
+    typedef int32_t I __attribute__((vector_size(4 * W)));
+};
 
-inline __m128 select(__m128 mask, __m128 yes, __m128 no) noexcept {
-    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+template <class V, typename S>
+NOLVE_INLINE V splat(S v) noexcept {
+    return V{} + v;
+}
+
+// maxps and minps, whose NaN rule (a NaN in the first operand gives the second) is the clamp's.
+typedef float F4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
+
+NOLVE_INLINE F4 maxOf(F4 a, F4 b) noexcept { return reinterpret_cast<F4>(_mm_max_ps(a, b)); }
+NOLVE_INLINE F4 minOf(F4 a, F4 b) noexcept { return reinterpret_cast<F4>(_mm_min_ps(a, b)); }
+__attribute__((target("avx2"))) NOLVE_INLINE F8 maxOf(F8 a, F8 b) noexcept {
+    return reinterpret_cast<F8>(_mm256_max_ps(a, b));
+}
+__attribute__((target("avx2"))) NOLVE_INLINE F8 minOf(F8 a, F8 b) noexcept {
+    return reinterpret_cast<F8>(_mm256_min_ps(a, b));
+}
+
+// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does.
+template <class F>
+NOLVE_INLINE F saturateLanes(F v) noexcept {
+    const F w = minOf(maxOf(v, splat<F>(-3.0f)), splat<F>(3.0f));
+    const F w2 = w * w;
+    return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
 }
 
 // All ones where the value is neither infinite nor NaN.
-inline __m128 finiteMask(__m128 v) noexcept { return _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps()); }
-
-// AnalogFilter::saturate on four values: the clamp sends NaN to -3 as the scalar one does
-// (maxps returns its second operand when the first is NaN).
-inline __m128 saturate4(__m128 v) noexcept {
-    const __m128 w = _mm_min_ps(_mm_max_ps(v, splat(-3.0f)), splat(3.0f));
-    const __m128 w2 = _mm_mul_ps(w, w);
-    return _mm_div_ps(_mm_mul_ps(w, _mm_add_ps(splat(27.0f), w2)), _mm_add_ps(splat(27.0f), _mm_mul_ps(splat(9.0f), w2)));
+template <class F, class I>
+NOLVE_INLINE I finiteLanes(F v) noexcept {
+    return (v - v) == splat<F>(0.0f);
 }
 
-struct alignas(16) Quad {
-    float v[4];
-    __m128 load() const noexcept { return _mm_load_ps(v); }
-    void store(__m128 x) noexcept { _mm_store_ps(v, x); }
+template <class F, class I>
+NOLVE_INLINE F keep(F v, I mask) noexcept {
+    return reinterpret_cast<F>(reinterpret_cast<I>(v) & mask);
+}
+
+// exp of values in [0, 20]: the Cephes single-precision reduction and polynomial.
+template <class F, class I>
+NOLVE_INLINE F expLanes(F x) noexcept {
+    const I n = __builtin_convertvector(x * 1.44269504088896341f + 0.5f, I);
+    const F fn = __builtin_convertvector(n, F);
+    x = (x - fn * 0.693359375f) - fn * -2.12194440e-4f;
+    const F z = x * x;
+    F y = splat<F>(1.9875691500e-4f);
+    y = y * x + 1.3981999507e-3f;
+    y = y * x + 8.3334519073e-3f;
+    y = y * x + 4.1665795894e-2f;
+    y = y * x + 1.6666665459e-1f;
+    y = y * x + 5.0000001201e-1f;
+    y = (y * z + x) + 1.0f;
+    return y * reinterpret_cast<F>((n + 127) << 23);
+}
+
+template <class F, class I>
+NOLVE_INLINE F tanhLanes(F x) noexcept {
+    const I signBit = splat<I>(std::numeric_limits<int32_t>::min());
+    const I bits = reinterpret_cast<I>(x);
+    const F magnitude = reinterpret_cast<F>(bits & ~signBit);
+    // Near 0 an odd polynomial; beyond, 1 - 2 / (exp(2|x|) + 1), which no longer cancels. Both
+    // work on |x| and the sign goes back on at the end (tanh is odd, and -0 stays -0).
+    const F z = x * x;
+    F p = splat<F>(-5.70498872745e-3f);
+    p = p * z + 2.06390887954e-2f;
+    p = p * z + -5.37397155531e-2f;
+    p = p * z + 1.33314422036e-1f;
+    p = p * z + -3.33332819422e-1f;
+    const F small = p * z * magnitude + magnitude;
+    const F a = minOf(magnitude, splat<F>(10.0f));
+    const F large = 1.0f - 2.0f / (expLanes<F, I>(a + a) + 1.0f);
+    const F unsignedOut = magnitude < 0.625f ? small : large;
+    const F out = reinterpret_cast<F>(reinterpret_cast<I>(unsignedOut) | (bits & signBit));
+    return x != x ? x : out;
+}
+
+// W filters of one family with their driven inputs; padding lanes run on scratch filters.
+template <int W>
+struct FilterGroup {
+    AnalogFilter* filter[W];
+    float in0[W], in1[W], makeup[W];
+    float* out0[W];
+    float* out1[W];
 };
 
-// exp of four values in [0, 20]: the Cephes single-precision reduction and polynomial.
-inline __m128 exp4(__m128 x) noexcept {
-    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(x, splat(1.44269504088896341f)), splat(0.5f)));
-    const __m128 fn = _mm_cvtepi32_ps(n);
-    x = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fn, splat(0.693359375f))), _mm_mul_ps(fn, splat(-2.12194440e-4f)));
-    const __m128 z = _mm_mul_ps(x, x);
-    __m128 y = splat(1.9875691500e-4f);
-    y = _mm_add_ps(_mm_mul_ps(y, x), splat(1.3981999507e-3f));
-    y = _mm_add_ps(_mm_mul_ps(y, x), splat(8.3334519073e-3f));
-    y = _mm_add_ps(_mm_mul_ps(y, x), splat(4.1665795894e-2f));
-    y = _mm_add_ps(_mm_mul_ps(y, x), splat(1.6666665459e-1f));
-    y = _mm_add_ps(_mm_mul_ps(y, x), splat(5.0000001201e-1f));
-    y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(y, z), x), splat(1.0f));
-    const __m128 scale = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(n, _mm_set1_epi32(127)), 23));
-    return _mm_mul_ps(y, scale);
+template <class F, int W>
+NOLVE_INLINE F loadLanes(const float* v) noexcept {
+    F x;
+    std::memcpy(&x, v, sizeof x);
+    return x;
 }
 
-inline __m128 tanhVector(__m128 x) noexcept {
-    const __m128 signBit = splat(-0.0f);
-    const __m128 magnitude = _mm_andnot_ps(signBit, x);
-    // Near 0 an odd polynomial; beyond, 1 - 2 / (exp(2|x|) + 1), which no longer cancels.
-    const __m128 z = _mm_mul_ps(x, x);
-    __m128 p = splat(-5.70498872745e-3f);
-    p = _mm_add_ps(_mm_mul_ps(p, z), splat(2.06390887954e-2f));
-    p = _mm_add_ps(_mm_mul_ps(p, z), splat(-5.37397155531e-2f));
-    p = _mm_add_ps(_mm_mul_ps(p, z), splat(1.33314422036e-1f));
-    p = _mm_add_ps(_mm_mul_ps(p, z), splat(-3.33332819422e-1f));
-    // Both branches work on |x|; the sign goes back on at the end (tanh is odd, and -0 stays -0).
-    const __m128 small = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(p, z), magnitude), magnitude);
-    const __m128 a = _mm_min_ps(magnitude, splat(10.0f));
-    const __m128 e = exp4(_mm_add_ps(a, a));
-    const __m128 large = _mm_sub_ps(splat(1.0f), _mm_div_ps(splat(2.0f), _mm_add_ps(e, splat(1.0f))));
-    const __m128 out = _mm_or_ps(select(_mm_cmplt_ps(magnitude, splat(0.625f)), small, large), _mm_and_ps(signBit, x));
-    return select(_mm_cmpunord_ps(x, x), x, out);
+template <class F, int W, typename Field, std::size_t... K>
+NOLVE_INLINE F gatherEach(const FilterGroup<W>& g, Field field, std::index_sequence<K...>) noexcept {
+    return F{(g.filter[K]->*field)...};
 }
 
-// Four filters of one family with their driven inputs; padding lanes run on scratch filters.
-struct FilterQuad {
-    AnalogFilter* filter[4];
-    Quad in0, in1, makeup;
-    float* out0[4];
-    float* out1[4];
-};
-
-template <typename Field>
-inline __m128 gather(const FilterQuad& q, Field field) noexcept {
-    return _mm_setr_ps(q.filter[0]->*field, q.filter[1]->*field, q.filter[2]->*field, q.filter[3]->*field);
+template <class F, int W, typename Field>
+NOLVE_INLINE F gather(const FilterGroup<W>& g, Field field) noexcept {
+    return gatherEach<F>(g, field, std::make_index_sequence<W>{});
 }
 
-inline __m128i gatherModels(const FilterQuad& q) noexcept {
-    return _mm_setr_epi32(q.filter[0]->model, q.filter[1]->model, q.filter[2]->model, q.filter[3]->model);
+template <class I, int W, std::size_t... K>
+NOLVE_INLINE I gatherModelsEach(const FilterGroup<W>& g, std::index_sequence<K...>) noexcept {
+    return I{g.filter[K]->model...};
 }
 
-template <typename Field>
-inline void scatter(const FilterQuad& q, Field field, __m128 x) noexcept {
-    Quad v;
-    v.store(x);
-    for (int i = 0; i < 4; ++i) q.filter[i]->*field = v.v[i];
+template <class I, int W>
+NOLVE_INLINE I gatherModels(const FilterGroup<W>& g) noexcept {
+    return gatherModelsEach<I>(g, std::make_index_sequence<W>{});
+}
+
+template <class F, int W, typename Field>
+NOLVE_INLINE void scatter(const FilterGroup<W>& g, Field field, F x) noexcept {
+    alignas(64) float v[W];
+    std::memcpy(v, &x, sizeof x);
+    for (int i = 0; i < W; ++i) g.filter[i]->*field = v[i];
 }
 
 // Writes the outputs. A lane whose input or output was not finite has had its filter cleared:
-// the vector code zeroed the state of the running family, and here the other family's state is
-// zeroed too.
-void finish(const FilterQuad& q, bool ladder, __m128 cleared, __m128 y0, __m128 y1) noexcept {
-    const int bits = _mm_movemask_ps(cleared);
-    Quad a, b;
-    a.store(y0);
-    b.store(y1);
-    for (int i = 0; i < 4; ++i) {
-        if ((bits >> i) & 1) {
-            AnalogFilter& f = *q.filter[i];
+// the vector code zeroed the state of the running family, and here the other family's state
+// is zeroed too.
+template <class F, class I, int W>
+NOLVE_INLINE void finish(const FilterGroup<W>& g, bool ladder, I cleared, F y0, F y1) noexcept {
+    alignas(64) float a[W];
+    alignas(64) float b[W];
+    std::memcpy(a, &y0, sizeof y0);
+    std::memcpy(b, &y1, sizeof y1);
+    for (int i = 0; i < W; ++i) {
+        if (cleared[i] != 0) {
+            AnalogFilter& f = *g.filter[i];
             if (ladder) {
                 f.ic1 = f.ic2 = 0.0f;
             } else {
                 f.z1 = f.z2 = f.z3 = f.z4 = 0.0f;
             }
         }
-        *q.out0[i] = a.v[i];
-        *q.out1[i] = b.v[i];
+        *g.out0[i] = a[i];
+        *g.out1[i] = b[i];
     }
 }
 
 // The saturation ahead of the filter: tanh of the driven value times the makeup gain.
-inline void saturateInputs(const FilterQuad& q, __m128& x0, __m128& x1) noexcept {
-    const __m128 makeup = q.makeup.load();
-    x0 = _mm_mul_ps(tanhVector(q.in0.load()), makeup);
-    x1 = _mm_mul_ps(tanhVector(q.in1.load()), makeup);
+template <class F, class I, int W>
+NOLVE_INLINE void saturateInputs(const FilterGroup<W>& g, F& x0, F& x1) noexcept {
+    const F makeup = loadLanes<F, W>(g.makeup);
+    x0 = tanhLanes<F, I>(loadLanes<F, W>(g.in0)) * makeup;
+    x1 = tanhLanes<F, I>(loadLanes<F, W>(g.in1)) * makeup;
 }
 
-inline __m128 allOnes() noexcept { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
-
-// N quads of ladders side by side, so that their dependency chains overlap.
-template <int N>
-void runLadders(const FilterQuad* q) noexcept {
-    __m128 z1[N], z2[N], z3[N], z4[N], s1[N], s2[N], s3[N], s4[N];
-    __m128 alpha[N], feedback[N], gain[N], twelve[N], x[2][N], y[2][N], cleared[N];
+// N (at most M) groups of ladders, each step run over every group in turn, so that the groups'
+// dependency chains overlap.
+template <int W, int M>
+NOLVE_INLINE void runLadders(const FilterGroup<W>* g, int groupCount) noexcept {
+    const int N = M == 1 ? 1 : groupCount;
+    using F = typename Vec<W>::F;
+    using I = typename Vec<W>::I;
+    F z1[M], z2[M], z3[M], z4[M], s1[M], s2[M], s3[M], s4[M];
+    F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
+    I twelve[M], cleared[M];
     for (int j = 0; j < N; ++j) {
-        z1[j] = gather(q[j], &AnalogFilter::z1);
-        z2[j] = gather(q[j], &AnalogFilter::z2);
-        z3[j] = gather(q[j], &AnalogFilter::z3);
-        z4[j] = gather(q[j], &AnalogFilter::z4);
-        alpha[j] = gather(q[j], &AnalogFilter::alpha);
-        feedback[j] = gather(q[j], &AnalogFilter::feedback);
-        twelve[j] = _mm_castsi128_ps(_mm_cmpeq_epi32(gatherModels(q[j]), _mm_set1_epi32(AnalogFilter::ladder12)));
-        gain[j] = _mm_add_ps(splat(1.0f), _mm_mul_ps(splat(0.15f), feedback[j]));
-        saturateInputs(q[j], x[0][j], x[1][j]);
+        z1[j] = gather<F>(g[j], &AnalogFilter::z1);
+        z2[j] = gather<F>(g[j], &AnalogFilter::z2);
+        z3[j] = gather<F>(g[j], &AnalogFilter::z3);
+        z4[j] = gather<F>(g[j], &AnalogFilter::z4);
+        alpha[j] = gather<F>(g[j], &AnalogFilter::alpha);
+        feedback[j] = gather<F>(g[j], &AnalogFilter::feedback);
+        twelve[j] = gatherModels<I>(g[j]) == AnalogFilter::ladder12;
+        gain[j] = 1.0f + 0.15f * feedback[j];
+        saturateInputs<F, I>(g[j], x[0][j], x[1][j]);
         // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
-        s1[j] = saturate4(z1[j]);
-        s2[j] = saturate4(z2[j]);
-        s3[j] = saturate4(z3[j]);
-        s4[j] = saturate4(z4[j]);
-        cleared[j] = _mm_setzero_ps();
+        s1[j] = saturateLanes(z1[j]);
+        s2[j] = saturateLanes(z2[j]);
+        s3[j] = saturateLanes(z3[j]);
+        s4[j] = saturateLanes(z4[j]);
+        cleared[j] = I{};
     }
+#pragma GCC unroll 2
     for (int n = 0; n < 2; ++n) {
-        __m128 u[N];
-        for (int j = 0; j < N; ++j) u[j] = saturate4(_mm_sub_ps(x[n][j], _mm_mul_ps(feedback[j], z4[j])));
-        for (int j = 0; j < N; ++j) z1[j] = _mm_add_ps(z1[j], _mm_mul_ps(alpha[j], _mm_sub_ps(u[j], s1[j])));
-        for (int j = 0; j < N; ++j) s1[j] = saturate4(z1[j]);
-        for (int j = 0; j < N; ++j) z2[j] = _mm_add_ps(z2[j], _mm_mul_ps(alpha[j], _mm_sub_ps(s1[j], s2[j])));
-        for (int j = 0; j < N; ++j) s2[j] = saturate4(z2[j]);
-        for (int j = 0; j < N; ++j) z3[j] = _mm_add_ps(z3[j], _mm_mul_ps(alpha[j], _mm_sub_ps(s2[j], s3[j])));
-        for (int j = 0; j < N; ++j) s3[j] = saturate4(z3[j]);
+        F u[M];
+        for (int j = 0; j < N; ++j) u[j] = saturateLanes(x[n][j] - feedback[j] * z4[j]);
+        for (int j = 0; j < N; ++j) z1[j] = z1[j] + alpha[j] * (u[j] - s1[j]);
+        for (int j = 0; j < N; ++j) s1[j] = saturateLanes(z1[j]);
+        for (int j = 0; j < N; ++j) z2[j] = z2[j] + alpha[j] * (s1[j] - s2[j]);
+        for (int j = 0; j < N; ++j) s2[j] = saturateLanes(z2[j]);
+        for (int j = 0; j < N; ++j) z3[j] = z3[j] + alpha[j] * (s2[j] - s3[j]);
+        for (int j = 0; j < N; ++j) s3[j] = saturateLanes(z3[j]);
         for (int j = 0; j < N; ++j) {
-            z4[j] = _mm_add_ps(z4[j], _mm_mul_ps(alpha[j], _mm_sub_ps(s3[j], s4[j])));
-            const __m128 out = _mm_mul_ps(select(twelve[j], z2[j], z4[j]), gain[j]);
+            z4[j] = z4[j] + alpha[j] * (s3[j] - s4[j]);
+            const F out = (twelve[j] ? z2[j] : z4[j]) * gain[j];
             // A non-finite input or result clears the filter and gives 0.
-            const __m128 ok = _mm_and_ps(finiteMask(x[n][j]), finiteMask(out));
-            z1[j] = _mm_and_ps(z1[j], ok);
-            z2[j] = _mm_and_ps(z2[j], ok);
-            z3[j] = _mm_and_ps(z3[j], ok);
-            z4[j] = _mm_and_ps(z4[j], ok);
-            s1[j] = _mm_and_ps(s1[j], ok);
-            s2[j] = _mm_and_ps(s2[j], ok);
-            s3[j] = _mm_and_ps(s3[j], ok);
-            if (n == 0) s4[j] = saturate4(z4[j]);
-            y[n][j] = _mm_and_ps(out, ok);
-            cleared[j] = _mm_or_ps(cleared[j], _mm_andnot_ps(ok, allOnes()));
+            const I ok = finiteLanes<F, I>(x[n][j]) & finiteLanes<F, I>(out);
+            z1[j] = keep(z1[j], ok);
+            z2[j] = keep(z2[j], ok);
+            z3[j] = keep(z3[j], ok);
+            z4[j] = keep(z4[j], ok);
+            s1[j] = keep(s1[j], ok);
+            s2[j] = keep(s2[j], ok);
+            s3[j] = keep(s3[j], ok);
+            if (n == 0) s4[j] = saturateLanes(z4[j]);
+            y[n][j] = keep(out, ok);
+            cleared[j] |= ~ok;
         }
     }
     for (int j = 0; j < N; ++j) {
-        scatter(q[j], &AnalogFilter::z1, z1[j]);
-        scatter(q[j], &AnalogFilter::z2, z2[j]);
-        scatter(q[j], &AnalogFilter::z3, z3[j]);
-        scatter(q[j], &AnalogFilter::z4, z4[j]);
-        finish(q[j], true, cleared[j], y[0][j], y[1][j]);
+        scatter(g[j], &AnalogFilter::z1, z1[j]);
+        scatter(g[j], &AnalogFilter::z2, z2[j]);
+        scatter(g[j], &AnalogFilter::z3, z3[j]);
+        scatter(g[j], &AnalogFilter::z4, z4[j]);
+        finish<F, I>(g[j], true, cleared[j], y[0][j], y[1][j]);
     }
 }
 
-// N quads of state-variable filters side by side.
-template <int N>
-void runStateVariables(const FilterQuad* q) noexcept {
-    __m128 ic1[N], ic2[N], g[N], k[N], drive[N], denominator[N], bite[N], takesLow[N], takesHigh[N], takesBand[N];
-    __m128 x[2][N], y[2][N], cleared[N];
+// N (at most M) groups of state-variable filters, likewise.
+template <int W, int M>
+NOLVE_INLINE void runStateVariables(const FilterGroup<W>* g, int groupCount) noexcept {
+    const int N = M == 1 ? 1 : groupCount;
+    using F = typename Vec<W>::F;
+    using I = typename Vec<W>::I;
+    F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
+    I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
     for (int j = 0; j < N; ++j) {
-        ic1[j] = gather(q[j], &AnalogFilter::ic1);
-        ic2[j] = gather(q[j], &AnalogFilter::ic2);
-        g[j] = gather(q[j], &AnalogFilter::g);
-        k[j] = gather(q[j], &AnalogFilter::k);
-        drive[j] = _mm_mul_ps(splat(0.12f), gather(q[j], &AnalogFilter::feedback));
-        denominator[j] = _mm_add_ps(splat(1.0f), _mm_mul_ps(g[j], _mm_add_ps(g[j], k[j])));
-        const __m128i model = gatherModels(q[j]);
-        const auto is = [&](int32_t m) { return _mm_castsi128_ps(_mm_cmpeq_epi32(model, _mm_set1_epi32(m))); };
-        bite[j] = _mm_castsi128_ps(_mm_cmpgt_epi32(model, _mm_set1_epi32(AnalogFilter::notch)));
-        takesLow[j] = _mm_or_ps(is(AnalogFilter::lowPass), is(AnalogFilter::biteLow));
-        takesHigh[j] = _mm_or_ps(is(AnalogFilter::highPass), is(AnalogFilter::biteHigh));
-        takesBand[j] = is(AnalogFilter::bandPass);
-        saturateInputs(q[j], x[0][j], x[1][j]);
-        cleared[j] = _mm_setzero_ps();
+        ic1[j] = gather<F>(g[j], &AnalogFilter::ic1);
+        ic2[j] = gather<F>(g[j], &AnalogFilter::ic2);
+        gg[j] = gather<F>(g[j], &AnalogFilter::g);
+        k[j] = gather<F>(g[j], &AnalogFilter::k);
+        drive[j] = 0.12f * gather<F>(g[j], &AnalogFilter::feedback);
+        denominator[j] = 1.0f + gg[j] * (gg[j] + k[j]);
+        const I model = gatherModels<I>(g[j]);
+        bite[j] = model > AnalogFilter::notch;
+        takesLow[j] = (model == AnalogFilter::lowPass) | (model == AnalogFilter::biteLow);
+        takesHigh[j] = (model == AnalogFilter::highPass) | (model == AnalogFilter::biteHigh);
+        takesBand[j] = model == AnalogFilter::bandPass;
+        saturateInputs<F, I>(g[j], x[0][j], x[1][j]);
+        cleared[j] = I{};
     }
+#pragma GCC unroll 2
     for (int n = 0; n < 2; ++n) {
         for (int j = 0; j < N; ++j) {
-            const __m128 xn = x[n][j];
-            const __m128 driven =
-                saturate4(_mm_sub_ps(_mm_mul_ps(splat(1.5f), xn), _mm_mul_ps(drive[j], saturate4(ic2[j]))));
-            const __m128 in = select(bite[j], driven, xn);
-            const __m128 band =
-                _mm_div_ps(_mm_add_ps(_mm_mul_ps(g[j], _mm_sub_ps(in, ic2[j])), ic1[j]), denominator[j]);
-            const __m128 low = _mm_add_ps(ic2[j], _mm_mul_ps(g[j], band));
-            ic1[j] = _mm_sub_ps(_mm_mul_ps(splat(2.0f), band), ic1[j]);
-            ic2[j] = _mm_sub_ps(_mm_mul_ps(splat(2.0f), low), ic2[j]);
-            const __m128 high = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(k[j], band)), low);
-            const __m128 notch = _mm_add_ps(low, high);
-            __m128 out = select(takesLow[j], low, select(takesHigh[j], high, select(takesBand[j], band, notch)));
-            const __m128 ok = _mm_and_ps(finiteMask(xn), finiteMask(out));
-            out = select(bite[j], saturate4(_mm_mul_ps(splat(1.6f), out)), out);
-            ic1[j] = _mm_and_ps(ic1[j], ok);
-            ic2[j] = _mm_and_ps(ic2[j], ok);
-            y[n][j] = _mm_and_ps(out, ok);
-            cleared[j] = _mm_or_ps(cleared[j], _mm_andnot_ps(ok, allOnes()));
+            const F xn = x[n][j];
+            const F driven = saturateLanes(1.5f * xn - drive[j] * saturateLanes(ic2[j]));
+            const F in = bite[j] ? driven : xn;
+            const F band = (gg[j] * (in - ic2[j]) + ic1[j]) / denominator[j];
+            const F low = ic2[j] + gg[j] * band;
+            ic1[j] = 2.0f * band - ic1[j];
+            ic2[j] = 2.0f * low - ic2[j];
+            const F high = (in - k[j] * band) - low;
+            const F notch = low + high;
+            F out = takesLow[j] ? low : (takesHigh[j] ? high : (takesBand[j] ? band : notch));
+            const I ok = finiteLanes<F, I>(xn) & finiteLanes<F, I>(out);
+            out = bite[j] ? saturateLanes(1.6f * out) : out;
+            ic1[j] = keep(ic1[j], ok);
+            ic2[j] = keep(ic2[j], ok);
+            y[n][j] = keep(out, ok);
+            cleared[j] |= ~ok;
         }
     }
     for (int j = 0; j < N; ++j) {
-        scatter(q[j], &AnalogFilter::ic1, ic1[j]);
-        scatter(q[j], &AnalogFilter::ic2, ic2[j]);
-        finish(q[j], false, cleared[j], y[0][j], y[1][j]);
+        scatter(g[j], &AnalogFilter::ic1, ic1[j]);
+        scatter(g[j], &AnalogFilter::ic2, ic2[j]);
+        finish<F, I>(g[j], false, cleared[j], y[0][j], y[1][j]);
     }
 }
 
-// Every lane of one family, four quads at a time.
+// Every lane of one family, W at a time, several groups side by side.
+template <int W>
 struct FamilyBatch {
-    static constexpr int capacity = 24;  // quads: 96 lanes
-    std::array<FilterQuad, capacity> quads;
+    static constexpr int capacity = 96 / W + 1;  // groups
+    std::array<FilterGroup<W>, capacity> groups;
     int lanes = 0;
-    bool ladder;
 
-    void add(const FilterLane& lane) noexcept {
-        FilterQuad& q = quads[static_cast<std::size_t>(lanes / 4)];
-        const int i = lanes % 4;
-        q.filter[i] = lane.filter;
-        q.in0.v[i] = lane.in0;
-        q.in1.v[i] = lane.in1;
-        q.makeup.v[i] = lane.makeup;
-        q.out0[i] = lane.out0;
-        q.out1[i] = lane.out1;
+    NOLVE_INLINE void add(const FilterLane& lane) noexcept {
+        FilterGroup<W>& g = groups[static_cast<std::size_t>(lanes / W)];
+        const int i = lanes % W;
+        g.filter[i] = lane.filter;
+        g.in0[i] = lane.in0;
+        g.in1[i] = lane.in1;
+        g.makeup[i] = lane.makeup;
+        g.out0[i] = lane.out0;
+        g.out1[i] = lane.out1;
         ++lanes;
     }
 
-    void run() noexcept {
+    NOLVE_INLINE bool full() const noexcept { return lanes == (capacity - 1) * W; }
+
+    template <bool ladder>
+    NOLVE_INLINE void run() noexcept {
         if (lanes == 0) return;
-        // The last quad is padded with scratch filters and scratch outputs.
-        std::array<AnalogFilter, 4> scratch;
-        alignas(16) float sink[8];
-        const int used = lanes % 4;
+        // The last group is padded with scratch filters and scratch outputs.
+        std::array<AnalogFilter, W> scratch;
+        alignas(64) float sink[2 * W];
+        const int used = lanes % W;
         if (used != 0) {
-            FilterQuad& q = quads[static_cast<std::size_t>(lanes / 4)];
-            for (int i = used; i < 4; ++i) {
+            FilterGroup<W>& g = groups[static_cast<std::size_t>(lanes / W)];
+            for (int i = used; i < W; ++i) {
                 scratch[static_cast<std::size_t>(i)].model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
-                q.filter[i] = &scratch[static_cast<std::size_t>(i)];
-                q.in0.v[i] = q.in1.v[i] = 0.0f;
-                q.makeup.v[i] = 1.0f;
-                q.out0[i] = &sink[i];
-                q.out1[i] = &sink[4 + i];
+                g.filter[i] = &scratch[static_cast<std::size_t>(i)];
+                g.in0[i] = g.in1[i] = 0.0f;
+                g.makeup[i] = 1.0f;
+                g.out0[i] = &sink[i];
+                g.out1[i] = &sink[W + i];
             }
         }
-        const int count = (lanes + 3) / 4;
-        int j = 0;
-        for (; j + 4 <= count; j += 4) ladder ? runLadders<4>(&quads[static_cast<std::size_t>(j)]) : runStateVariables<4>(&quads[static_cast<std::size_t>(j)]);
-        for (; j + 2 <= count; j += 2) ladder ? runLadders<2>(&quads[static_cast<std::size_t>(j)]) : runStateVariables<2>(&quads[static_cast<std::size_t>(j)]);
-        for (; j < count; ++j) ladder ? runLadders<1>(&quads[static_cast<std::size_t>(j)]) : runStateVariables<1>(&quads[static_cast<std::size_t>(j)]);
+        const int count = (lanes + W - 1) / W;
+        if constexpr (ladder) {
+            count == 1 ? runLadders<W, 1>(groups.data(), 1) : runLadders<W, capacity>(groups.data(), count);
+        } else {
+            count == 1 ? runStateVariables<W, 1>(groups.data(), 1)
+                       : runStateVariables<W, capacity>(groups.data(), count);
+        }
         lanes = 0;
     }
 };
 
-}  // namespace
-
-void processFilterLanes(const FilterLane* lanes, int count) noexcept {
-    FamilyBatch ladders;
-    FamilyBatch stateVariables;
-    ladders.ladder = true;
-    stateVariables.ladder = false;
+template <int W>
+NOLVE_INLINE void processLanes(const FilterLane* lanes, int count) noexcept {
+    FamilyBatch<W> ladders;
+    FamilyBatch<W> stateVariables;
     for (int i = 0; i < count; ++i) {
         const FilterLane& lane = lanes[i];
-        FamilyBatch& batch = lane.filter->model < AnalogFilter::lowPass ? ladders : stateVariables;
-        batch.add(lane);
-        if (batch.lanes == FamilyBatch::capacity * 4) batch.run();
+        if (lane.filter->model < AnalogFilter::lowPass) {
+            ladders.add(lane);
+            if (ladders.full()) ladders.template run<true>();
+        } else {
+            stateVariables.add(lane);
+            if (stateVariables.full()) stateVariables.template run<false>();
+        }
     }
-    ladders.run();
-    stateVariables.run();
+    ladders.template run<true>();
+    stateVariables.template run<false>();
 }
 
-void tanh4(float* values) noexcept { _mm_storeu_ps(values, tanhVector(_mm_loadu_ps(values))); }
+__attribute__((flatten)) void processLanesSse(const FilterLane* lanes, int count) noexcept {
+    processLanes<4>(lanes, count);
+}
+
+__attribute__((target("avx2"), flatten)) void processLanesAvx2(const FilterLane* lanes, int count) noexcept {
+    processLanes<8>(lanes, count);
+}
+
+
+}  // namespace
+
+FilterWidth widestFilterWidth() noexcept {
+    if (__builtin_cpu_supports("avx2")) return FilterWidth::avx2;
+    return FilterWidth::sse;
+}
+
+void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width) noexcept {
+    // Few lanes do not fill wide vectors: the padding would cost more than the width saves.
+    if (width == FilterWidth::avx2 && count <= 4) width = FilterWidth::sse;
+    switch (width) {
+    case FilterWidth::avx2: processLanesAvx2(lanes, count); break;
+    case FilterWidth::sse: processLanesSse(lanes, count); break;
+    }
+}
+
+void tanh4(float* values) noexcept {
+    using F = Vec<4>::F;
+    using I = Vec<4>::I;
+    F x;
+    std::memcpy(&x, values, sizeof x);
+    x = tanhLanes<F, I>(x);
+    std::memcpy(values, &x, sizeof x);
+}
 
 Voice::Voice(int index, float sampleRate) noexcept
     : materials(sampleRate),
@@ -367,6 +470,20 @@ void Voice::release(const float* p) noexcept {
     amp.release(p[P::ampRelease], sampleRate_);
     filterEnv.release(p[P::filterRelease], sampleRate_);
     aux.release(p[P::auxRelease], sampleRate_);
+}
+
+void Voice::updateWholeNumbers(const float* p) noexcept {
+    static constexpr std::array<int, wholeCount> sources{
+        P::unisonCount, P::osc1Wave,   P::osc1WaveB,  P::osc2Wave,   P::osc2WaveB,    P::osc3Wave,    P::osc3WaveB,
+        P::osc1TableA,  P::osc1TableB, P::osc2TableA, P::osc2TableB, P::osc1WarpMode, P::osc2WarpMode};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const float v = p[sources[i]];
+        // Compared bit for bit, so that a NaN or a change between -0 and +0 is converted again too.
+        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(wholeFrom_[i])) {
+            wholeFrom_[i] = v;
+            whole_[i] = truncToInt<int32_t>(v);
+        }
+    }
 }
 
 float Voice::fmIndexLimit(float f1, float ratio, float sampleRate) noexcept {
@@ -619,7 +736,8 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
 __attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes,
                                                     int& laneCount) noexcept {
     const float sr = sampleRate_;
-    const int n = clampInt(asInt(p[P::unisonCount]), 1, layerCount);
+    updateWholeNumbers(p);
+    const int n = clampInt(whole_[unison], 1, layerCount);
     if (n != layerTargetCount_) {
         layerTargetCount_ = n;
         layerTarget_ = 1.0f / static_cast<float>(n);
@@ -652,14 +770,14 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     const float width1 = p[P::osc1Width] + widthMod_;
     const float width2 = p[P::osc2Width] + widthMod_;
     const float width3 = p[P::osc3Width] + widthMod_;
-    const int wave1 = asInt(p[P::osc1Wave]), wave1B = asInt(p[P::osc1WaveB]);
-    const int wave2 = asInt(p[P::osc2Wave]), wave2B = asInt(p[P::osc2WaveB]);
-    const int wave3 = asInt(p[P::osc3Wave]), wave3B = asInt(p[P::osc3WaveB]);
+    const int wave1 = whole_[Whole::wave1], wave1B = whole_[Whole::wave1B];
+    const int wave2 = whole_[Whole::wave2], wave2B = whole_[Whole::wave2B];
+    const int wave3 = whole_[Whole::wave3], wave3B = whole_[Whole::wave3B];
     const float morph1 = p[P::osc1Morph], morph2 = p[P::osc2Morph], morph3 = p[P::osc3Morph];
     const float level1 = p[P::osc1Level], level2 = p[P::osc2Level], level3 = p[P::osc3Level];
-    const int table1A = asInt(p[P::osc1TableA]), table1B = asInt(p[P::osc1TableB]);
-    const int table2A = asInt(p[P::osc2TableA]), table2B = asInt(p[P::osc2TableB]);
-    const int warp1 = asInt(p[P::osc1WarpMode]), warp2 = asInt(p[P::osc2WarpMode]);
+    const int table1A = whole_[Whole::table1A], table1B = whole_[Whole::table1B];
+    const int table2A = whole_[Whole::table2A], table2B = whole_[Whole::table2B];
+    const int warp1 = whole_[Whole::warp1], warp2 = whole_[Whole::warp2];
     const float position1 = p[P::osc1Position] + positionMod1, position2 = p[P::osc2Position] + positionMod2;
     const float wtMorph1 = p[P::osc1Morph] + morphMod1, wtMorph2 = p[P::osc2Morph] + morphMod2;
     const float warpAmount1 = p[P::osc1WarpAmount] + warpMod1, warpAmount2 = p[P::osc2WarpAmount] + warpMod2;

@@ -35,9 +35,16 @@ struct FilterLane {
     float* out1;
 };
 
+// The vector width the batched filters run at: 4 or 8 filters at a time.
+enum class FilterWidth { sse, avx2 };
+
+// The widest width this processor runs.
+FilterWidth widestFilterWidth() noexcept;
+
 // Runs every lane with the same results, bit for bit, as tanh4 followed by two calls of
-// AnalogFilter::process, four filters of a family at a time. The lanes must name distinct filters.
-void processFilterLanes(const FilterLane* lanes, int count) noexcept;
+// AnalogFilter::process, many filters of a family at a time; every width gives the same
+// results. The lanes must name distinct filters; the width must be one the processor runs.
+void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width = FilterWidth::sse) noexcept;
 
 // tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
 void tanh4(float* values) noexcept;
@@ -170,6 +177,14 @@ private:
     int configuredModel_ = -1;
     float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
     float driveGain_ = 1.0f, makeup_ = 1.0f;
+
+    // The whole numbers of the discrete parameters that the audio path reads every sample,
+    // converted again only when a value changes.
+    enum Whole { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
+                 warp2, wholeCount };
+    std::array<float, wholeCount> wholeFrom_{};
+    std::array<int32_t, wholeCount> whole_{};
+    void updateWholeNumbers(const float* p) noexcept;
     int layerTargetCount_ = 1;
     float layerTarget_ = 1.0f;
     // Layers from here up have a level of exactly 0 (unless below the unison count).

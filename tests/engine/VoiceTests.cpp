@@ -360,13 +360,16 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
 }
 
 // processFilterLanes against tanh4 and AnalogFilter::process, lane by lane, bit for bit.
-TEST(FilterLanes, MatchTheScalarFilterExactly) {
+class FilterLanesAtWidth : public ::testing::TestWithParam<FilterWidth> {};
+
+TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
+    if (GetParam() == FilterWidth::avx2 && widestFilterWidth() == FilterWidth::sse) GTEST_SKIP() << "no AVX2";
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(), 1e30f, -0.0f, 40.0f};
     for (int round = 0; round < 400; ++round) {
-        const int count = 1 + round % 23;
+        const int count = 1 + round % 97;
         std::vector<AnalogFilter> batch(static_cast<std::size_t>(count));
         for (AnalogFilter& f : batch) {
             f.configure(static_cast<int32_t>(random() % 8), 20.0f + 19000.0f * (unit(random) + 1.0f) * 0.5f,
@@ -392,7 +395,7 @@ TEST(FilterLanes, MatchTheScalarFilterExactly) {
                                        in[static_cast<std::size_t>(2 * i + 1)], 0.8f,
                                        &out[static_cast<std::size_t>(2 * i)], &out[static_cast<std::size_t>(2 * i + 1)]});
         }
-        processFilterLanes(lanes.data(), count);
+        processFilterLanes(lanes.data(), count, GetParam());
         for (int i = 0; i < count; ++i) {
             AnalogFilter& f = reference[static_cast<std::size_t>(i)];
             alignas(16) float q[4] = {in[static_cast<std::size_t>(2 * i)], in[static_cast<std::size_t>(2 * i + 1)], 0, 0};
@@ -410,6 +413,8 @@ TEST(FilterLanes, MatchTheScalarFilterExactly) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FilterLanes, FilterLanesAtWidth, ::testing::Values(FilterWidth::sse, FilterWidth::avx2));
 
 int ulpDistance(float a, float b) {
     const auto key = [](float v) {
