@@ -217,7 +217,7 @@ StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, 
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(p_.data(), bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_,
-                                        motionSignal_, out[i], lanes.data(), laneCount);
+                                        motionSignal_, out[i], lanes.data(), laneCount, discreteVersion_);
     }
     processFilterLanes(lanes.data(), laneCount, filterWidth_);
     StereoFrame sum{0.0f, 0.0f};
@@ -349,6 +349,7 @@ void SynthProcessor::setParameter(int32_t index, float newValue) noexcept {
     target_[slot] = newValue;
     if (glideRate_[slot] == 0.0f) {
         p_[slot] = newValue;  // discrete: at once
+        ++discreteVersion_;
     } else if (newValue != p_[slot]) {
         gliding_ = true;
     }

@@ -134,6 +134,7 @@ private:
     // ones, 0 for the discrete ones (whose value never differs from their target).
     std::array<float, Parameter::count> glideRate_{};
     bool gliding_ = false;  // some continuous parameter has not yet come to rest
+    uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
     std::array<Voice, voiceCount> voices_;
     std::vector<std::unique_ptr<WavetableBank>> wavetableBanks_;
     StereoEffects effects_;

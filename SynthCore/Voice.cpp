@@ -536,7 +536,7 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
 
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                         float wheel, float pressure, float bend, float motion, StereoFrame& out, FilterLane* lanes,
-                        int& laneCount) noexcept {
+                        int& laneCount, uint64_t discreteVersion) noexcept {
     out = {0.0f, 0.0f};
     if (!active) return false;
     if (gateRemaining >= 1) {
@@ -559,7 +559,7 @@ bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* 
     }
     if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
     controlCounter = (controlCounter + 1) % controlInterval;
-    renderSources(p, bank, lanes, laneCount);
+    renderSources(p, bank, lanes, laneCount, discreteVersion);
     return true;
 }
 
@@ -734,9 +734,12 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
 }
 
 __attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes,
-                                                    int& laneCount) noexcept {
+                                                    int& laneCount, uint64_t discreteVersion) noexcept {
     const float sr = sampleRate_;
-    updateWholeNumbers(p);
+    if (discreteVersion == 0 || discreteVersion != wholeVersion_) {
+        updateWholeNumbers(p);
+        wholeVersion_ = discreteVersion;
+    }
     const int n = clampInt(whole_[unison], 1, layerCount);
     if (n != layerTargetCount_) {
         layerTargetCount_ = n;

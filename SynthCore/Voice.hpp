@@ -96,9 +96,11 @@ public:
     // work appended to lanes (up to 4, laneCount advanced); or returns false with the final
     // output in out. After the lanes have run, renderBack finishes the sample.
     static constexpr int maxFilterLanes = 4;
+    // discreteVersion: a number the caller changes whenever a discrete parameter changes (0 =
+    // not known, look at every value).
     bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
                      float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                     FilterLane* lanes, int& laneCount) noexcept;
+                     FilterLane* lanes, int& laneCount, uint64_t discreteVersion = 0) noexcept;
     StereoFrame renderBack() noexcept;
 
     // --- note fields, written by the processor at a note start ---
@@ -158,7 +160,8 @@ private:
                          float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
-    void renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes, int& laneCount) noexcept;
+    void renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes, int& laneCount,
+                       uint64_t discreteVersion) noexcept;
 
     float sampleRate_;
     float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
@@ -184,6 +187,7 @@ private:
                  warp2, wholeCount };
     std::array<float, wholeCount> wholeFrom_{};
     std::array<int32_t, wholeCount> whole_{};
+    uint64_t wholeVersion_ = 0;  // the discrete version they were converted at
     void updateWholeNumbers(const float* p) noexcept;
     int layerTargetCount_ = 1;
     float layerTarget_ = 1.0f;
