@@ -210,16 +210,14 @@ StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, 
     std::array<StereoFrame, voiceCount> out;
     std::array<bool, voiceCount> sounding{};
     std::array<bool, voiceCount> filtered{};
-    std::array<FilterLane, voiceCount * Voice::maxFilterLanes> lanes;
-    int laneCount = 0;
     for (std::size_t i = 0; i < voices_.size(); ++i) {
         Voice& voice = voices_[i];
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(p_.data(), bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_,
-                                        motionSignal_, out[i], lanes.data(), laneCount, discreteVersion_);
+                                        motionSignal_, out[i], filterLanes_, discreteVersion_);
     }
-    processFilterLanes(lanes.data(), laneCount, filterWidth_);
+    processFilterLanes(filterLanes_, filterWidth_);
     StereoFrame sum{0.0f, 0.0f};
     for (std::size_t i = 0; i < voices_.size(); ++i) {
         if (!sounding[i]) continue;

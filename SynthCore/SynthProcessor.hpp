@@ -185,6 +185,7 @@ private:
     float dcL_ = 0.0f, dcR_ = 0.0f;
     float smoothing_;
     FilterWidth filterWidth_;  // chosen once, so the render thread never asks the processor
+    FilterLaneBatch filterLanes_;  // the filter work of one frame
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;
     uint64_t windowStart_ = 0;

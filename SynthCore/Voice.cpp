@@ -143,100 +143,104 @@ NOLVE_INLINE F tanhLanes(F x) noexcept {
     return x != x ? x : out;
 }
 
-// W filters of one family with their driven inputs; padding lanes run on scratch filters.
-template <int W>
-struct FilterGroup {
-    AnalogFilter* filter[W];
-    float in0[W], in1[W], makeup[W];
-    float* out0[W];
-    float* out1[W];
-};
-
-template <class F, int W>
-NOLVE_INLINE F loadLanes(const float* v) noexcept {
-    F x;
-    std::memcpy(&x, v, sizeof x);
-    return x;
-}
-
-template <class F, int W, typename Field, std::size_t... K>
-NOLVE_INLINE F gatherEach(const FilterGroup<W>& g, Field field, std::index_sequence<K...>) noexcept {
-    return F{(g.filter[K]->*field)...};
+// A group is W consecutive lanes of one family.
+template <class F, typename Field, std::size_t... K>
+NOLVE_INLINE F gatherEach(const FilterLane* lanes, Field field, std::index_sequence<K...>) noexcept {
+    return F{(lanes[K].filter->*field)...};
 }
 
 template <class F, int W, typename Field>
-NOLVE_INLINE F gather(const FilterGroup<W>& g, Field field) noexcept {
-    return gatherEach<F>(g, field, std::make_index_sequence<W>{});
+NOLVE_INLINE F gather(const FilterLane* lanes, Field field) noexcept {
+    return gatherEach<F>(lanes, field, std::make_index_sequence<W>{});
 }
 
-template <class I, int W, std::size_t... K>
-NOLVE_INLINE I gatherModelsEach(const FilterGroup<W>& g, std::index_sequence<K...>) noexcept {
-    return I{g.filter[K]->model...};
+template <class F, std::size_t... K>
+NOLVE_INLINE F laneValuesEach(const FilterLane* lanes, float FilterLane::*field, std::index_sequence<K...>) noexcept {
+    return F{(lanes[K].*field)...};
+}
+
+template <class F, int W>
+NOLVE_INLINE F laneValues(const FilterLane* lanes, float FilterLane::*field) noexcept {
+    return laneValuesEach<F>(lanes, field, std::make_index_sequence<W>{});
+}
+
+template <class I, std::size_t... K>
+NOLVE_INLINE I modelsEach(const FilterLane* lanes, std::index_sequence<K...>) noexcept {
+    return I{lanes[K].filter->model...};
 }
 
 template <class I, int W>
-NOLVE_INLINE I gatherModels(const FilterGroup<W>& g) noexcept {
-    return gatherModelsEach<I>(g, std::make_index_sequence<W>{});
+NOLVE_INLINE I models(const FilterLane* lanes) noexcept {
+    return modelsEach<I>(lanes, std::make_index_sequence<W>{});
 }
 
-template <class F, int W, typename Field>
-NOLVE_INLINE void scatter(const FilterGroup<W>& g, Field field, F x) noexcept {
-    alignas(64) float v[W];
-    std::memcpy(v, &x, sizeof x);
-    for (int i = 0; i < W; ++i) g.filter[i]->*field = v[i];
+template <class V, int W>
+NOLVE_INLINE void spill(V v, float (&out)[W]) noexcept {
+    std::memcpy(out, &v, sizeof v);
 }
 
-// Writes the outputs. A lane whose input or output was not finite has had its filter cleared:
-// the vector code zeroed the state of the running family, and here the other family's state
-// is zeroed too.
+// Writes each lane's state and outputs back. A lane whose input or output was not finite has
+// had its filter cleared: the vector code zeroed the running family's state, and here the
+// other family's state is zeroed too.
 template <class F, class I, int W>
-NOLVE_INLINE void finish(const FilterGroup<W>& g, bool ladder, I cleared, F y0, F y1) noexcept {
-    alignas(64) float a[W];
-    alignas(64) float b[W];
-    std::memcpy(a, &y0, sizeof y0);
-    std::memcpy(b, &y1, sizeof y1);
+NOLVE_INLINE void writeBack(const FilterLane* lanes, bool ladder, F a, F b, F c, F d, I cleared, F y0,
+                            F y1) noexcept {
+    alignas(32) float va[W], vb[W], vc[W], vd[W], v0[W], v1[W];
+    alignas(32) int32_t vc0[W];
+    spill<F, W>(a, va);
+    spill<F, W>(b, vb);
+    spill<F, W>(c, vc);
+    spill<F, W>(d, vd);
+    spill<F, W>(y0, v0);
+    spill<F, W>(y1, v1);
+    std::memcpy(vc0, &cleared, sizeof cleared);
     for (int i = 0; i < W; ++i) {
-        if (cleared[i] != 0) {
-            AnalogFilter& f = *g.filter[i];
-            if (ladder) {
-                f.ic1 = f.ic2 = 0.0f;
-            } else {
-                f.z1 = f.z2 = f.z3 = f.z4 = 0.0f;
-            }
+        AnalogFilter& f = *lanes[i].filter;
+        if (ladder) {
+            f.z1 = va[i];
+            f.z2 = vb[i];
+            f.z3 = vc[i];
+            f.z4 = vd[i];
+            if (vc0[i] != 0) f.ic1 = f.ic2 = 0.0f;
+        } else {
+            f.ic1 = va[i];
+            f.ic2 = vb[i];
+            if (vc0[i] != 0) f.z1 = f.z2 = f.z3 = f.z4 = 0.0f;
         }
-        *g.out0[i] = a[i];
-        *g.out1[i] = b[i];
+        *lanes[i].out0 = v0[i];
+        *lanes[i].out1 = v1[i];
     }
 }
 
 // The saturation ahead of the filter: tanh of the driven value times the makeup gain.
 template <class F, class I, int W>
-NOLVE_INLINE void saturateInputs(const FilterGroup<W>& g, F& x0, F& x1) noexcept {
-    const F makeup = loadLanes<F, W>(g.makeup);
-    x0 = tanhLanes<F, I>(loadLanes<F, W>(g.in0)) * makeup;
-    x1 = tanhLanes<F, I>(loadLanes<F, W>(g.in1)) * makeup;
+NOLVE_INLINE void saturateInputs(const FilterLane* lanes, F& x0, F& x1) noexcept {
+    const F makeup = laneValues<F, W>(lanes, &FilterLane::makeup);
+    x0 = tanhLanes<F, I>(laneValues<F, W>(lanes, &FilterLane::in0)) * makeup;
+    x1 = tanhLanes<F, I>(laneValues<F, W>(lanes, &FilterLane::in1)) * makeup;
 }
 
 // N (at most M) groups of ladders, each step run over every group in turn, so that the groups'
 // dependency chains overlap.
 template <int W, int M>
-NOLVE_INLINE void runLadders(const FilterGroup<W>* g, int groupCount) noexcept {
-    const int N = M == 1 ? 1 : groupCount;
+NOLVE_INLINE void runLadders(const FilterLane* lanes, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
+    const int N = M == 1 ? 1 : groupCount;
     F z1[M], z2[M], z3[M], z4[M], s1[M], s2[M], s3[M], s4[M];
     F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
     I twelve[M], cleared[M];
     for (int j = 0; j < N; ++j) {
-        z1[j] = gather<F>(g[j], &AnalogFilter::z1);
-        z2[j] = gather<F>(g[j], &AnalogFilter::z2);
-        z3[j] = gather<F>(g[j], &AnalogFilter::z3);
-        z4[j] = gather<F>(g[j], &AnalogFilter::z4);
-        alpha[j] = gather<F>(g[j], &AnalogFilter::alpha);
-        feedback[j] = gather<F>(g[j], &AnalogFilter::feedback);
-        twelve[j] = gatherModels<I>(g[j]) == AnalogFilter::ladder12;
+        const FilterLane* g = lanes + j * W;
+        z1[j] = gather<F, W>(g, &AnalogFilter::z1);
+        z2[j] = gather<F, W>(g, &AnalogFilter::z2);
+        z3[j] = gather<F, W>(g, &AnalogFilter::z3);
+        z4[j] = gather<F, W>(g, &AnalogFilter::z4);
+        alpha[j] = gather<F, W>(g, &AnalogFilter::alpha);
+        feedback[j] = gather<F, W>(g, &AnalogFilter::feedback);
+        twelve[j] = models<I, W>(g) == AnalogFilter::ladder12;
         gain[j] = 1.0f + 0.15f * feedback[j];
-        saturateInputs<F, I>(g[j], x[0][j], x[1][j]);
+        saturateInputs<F, I, W>(g, x[0][j], x[1][j]);
         // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
         s1[j] = saturateLanes(z1[j]);
         s2[j] = saturateLanes(z2[j]);
@@ -272,35 +276,32 @@ NOLVE_INLINE void runLadders(const FilterGroup<W>* g, int groupCount) noexcept {
         }
     }
     for (int j = 0; j < N; ++j) {
-        scatter(g[j], &AnalogFilter::z1, z1[j]);
-        scatter(g[j], &AnalogFilter::z2, z2[j]);
-        scatter(g[j], &AnalogFilter::z3, z3[j]);
-        scatter(g[j], &AnalogFilter::z4, z4[j]);
-        finish<F, I>(g[j], true, cleared[j], y[0][j], y[1][j]);
+        writeBack<F, I, W>(lanes + j * W, true, z1[j], z2[j], z3[j], z4[j], cleared[j], y[0][j], y[1][j]);
     }
 }
 
 // N (at most M) groups of state-variable filters, likewise.
 template <int W, int M>
-NOLVE_INLINE void runStateVariables(const FilterGroup<W>* g, int groupCount) noexcept {
-    const int N = M == 1 ? 1 : groupCount;
+NOLVE_INLINE void runStateVariables(const FilterLane* lanes, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
+    const int N = M == 1 ? 1 : groupCount;
     F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
     I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
     for (int j = 0; j < N; ++j) {
-        ic1[j] = gather<F>(g[j], &AnalogFilter::ic1);
-        ic2[j] = gather<F>(g[j], &AnalogFilter::ic2);
-        gg[j] = gather<F>(g[j], &AnalogFilter::g);
-        k[j] = gather<F>(g[j], &AnalogFilter::k);
-        drive[j] = 0.12f * gather<F>(g[j], &AnalogFilter::feedback);
+        const FilterLane* g = lanes + j * W;
+        ic1[j] = gather<F, W>(g, &AnalogFilter::ic1);
+        ic2[j] = gather<F, W>(g, &AnalogFilter::ic2);
+        gg[j] = gather<F, W>(g, &AnalogFilter::g);
+        k[j] = gather<F, W>(g, &AnalogFilter::k);
+        drive[j] = 0.12f * gather<F, W>(g, &AnalogFilter::feedback);
         denominator[j] = 1.0f + gg[j] * (gg[j] + k[j]);
-        const I model = gatherModels<I>(g[j]);
+        const I model = models<I, W>(g);
         bite[j] = model > AnalogFilter::notch;
         takesLow[j] = (model == AnalogFilter::lowPass) | (model == AnalogFilter::biteLow);
         takesHigh[j] = (model == AnalogFilter::highPass) | (model == AnalogFilter::biteHigh);
         takesBand[j] = model == AnalogFilter::bandPass;
-        saturateInputs<F, I>(g[j], x[0][j], x[1][j]);
+        saturateInputs<F, I, W>(g, x[0][j], x[1][j]);
         cleared[j] = I{};
     }
 #pragma GCC unroll 2
@@ -324,89 +325,45 @@ NOLVE_INLINE void runStateVariables(const FilterGroup<W>* g, int groupCount) noe
             cleared[j] |= ~ok;
         }
     }
+    const F unused{};
     for (int j = 0; j < N; ++j) {
-        scatter(g[j], &AnalogFilter::ic1, ic1[j]);
-        scatter(g[j], &AnalogFilter::ic2, ic2[j]);
-        finish<F, I>(g[j], false, cleared[j], y[0][j], y[1][j]);
+        writeBack<F, I, W>(lanes + j * W, false, ic1[j], ic2[j], unused, unused, cleared[j], y[0][j], y[1][j]);
     }
 }
 
-// Every lane of one family, W at a time, several groups side by side.
-template <int W>
-struct FamilyBatch {
-    static constexpr int capacity = 96 / W + 1;  // groups
-    std::array<FilterGroup<W>, capacity> groups;
-    int lanes = 0;
-
-    NOLVE_INLINE void add(const FilterLane& lane) noexcept {
-        FilterGroup<W>& g = groups[static_cast<std::size_t>(lanes / W)];
-        const int i = lanes % W;
-        g.filter[i] = lane.filter;
-        g.in0[i] = lane.in0;
-        g.in1[i] = lane.in1;
-        g.makeup[i] = lane.makeup;
-        g.out0[i] = lane.out0;
-        g.out1[i] = lane.out1;
-        ++lanes;
+// One family's lanes, padded in place to whole groups of W.
+template <int W, bool ladder>
+NOLVE_INLINE void runFamily(FilterLane* lanes, int count) noexcept {
+    if (count == 0) return;
+    std::array<AnalogFilter, W> scratch;
+    alignas(32) float sink[2 * W];
+    const int padded = (count + W - 1) / W * W;
+    for (int i = count; i < padded; ++i) {
+        AnalogFilter& f = scratch[static_cast<std::size_t>(i - count)];
+        f.model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
+        lanes[i] = FilterLane{&f, 0.0f, 0.0f, 1.0f, &sink[i - count], &sink[W + i - count]};
     }
-
-    NOLVE_INLINE bool full() const noexcept { return lanes == (capacity - 1) * W; }
-
-    template <bool ladder>
-    NOLVE_INLINE void run() noexcept {
-        if (lanes == 0) return;
-        // The last group is padded with scratch filters and scratch outputs.
-        std::array<AnalogFilter, W> scratch;
-        alignas(64) float sink[2 * W];
-        const int used = lanes % W;
-        if (used != 0) {
-            FilterGroup<W>& g = groups[static_cast<std::size_t>(lanes / W)];
-            for (int i = used; i < W; ++i) {
-                scratch[static_cast<std::size_t>(i)].model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
-                g.filter[i] = &scratch[static_cast<std::size_t>(i)];
-                g.in0[i] = g.in1[i] = 0.0f;
-                g.makeup[i] = 1.0f;
-                g.out0[i] = &sink[i];
-                g.out1[i] = &sink[W + i];
-            }
-        }
-        const int count = (lanes + W - 1) / W;
-        if constexpr (ladder) {
-            count == 1 ? runLadders<W, 1>(groups.data(), 1) : runLadders<W, capacity>(groups.data(), count);
-        } else {
-            count == 1 ? runStateVariables<W, 1>(groups.data(), 1)
-                       : runStateVariables<W, capacity>(groups.data(), count);
-        }
-        lanes = 0;
+    constexpr int most = FilterLaneBatch::capacity / W + 1;
+    const int groups = padded / W;
+    if constexpr (ladder) {
+        groups == 1 ? runLadders<W, 1>(lanes, 1) : runLadders<W, most>(lanes, groups);
+    } else {
+        groups == 1 ? runStateVariables<W, 1>(lanes, 1) : runStateVariables<W, most>(lanes, groups);
     }
-};
-
-template <int W>
-NOLVE_INLINE void processLanes(const FilterLane* lanes, int count) noexcept {
-    FamilyBatch<W> ladders;
-    FamilyBatch<W> stateVariables;
-    for (int i = 0; i < count; ++i) {
-        const FilterLane& lane = lanes[i];
-        if (lane.filter->model < AnalogFilter::lowPass) {
-            ladders.add(lane);
-            if (ladders.full()) ladders.template run<true>();
-        } else {
-            stateVariables.add(lane);
-            if (stateVariables.full()) stateVariables.template run<false>();
-        }
-    }
-    ladders.template run<true>();
-    stateVariables.template run<false>();
 }
 
-__attribute__((flatten)) void processLanesSse(const FilterLane* lanes, int count) noexcept {
-    processLanes<4>(lanes, count);
+__attribute__((flatten)) void runLaddersSse(FilterLane* lanes, int count) noexcept {
+    runFamily<4, true>(lanes, count);
 }
-
-__attribute__((target("avx2"), flatten)) void processLanesAvx2(const FilterLane* lanes, int count) noexcept {
-    processLanes<8>(lanes, count);
+__attribute__((flatten)) void runStateVariablesSse(FilterLane* lanes, int count) noexcept {
+    runFamily<4, false>(lanes, count);
 }
-
+__attribute__((target("avx2"), flatten)) void runLaddersAvx2(FilterLane* lanes, int count) noexcept {
+    runFamily<8, true>(lanes, count);
+}
+__attribute__((target("avx2"), flatten)) void runStateVariablesAvx2(FilterLane* lanes, int count) noexcept {
+    runFamily<8, false>(lanes, count);
+}
 
 }  // namespace
 
@@ -415,13 +372,43 @@ FilterWidth widestFilterWidth() noexcept {
     return FilterWidth::sse;
 }
 
-void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width) noexcept {
-    // Few lanes do not fill wide vectors: the padding would cost more than the width saves.
-    if (width == FilterWidth::avx2 && count <= 4) width = FilterWidth::sse;
-    switch (width) {
-    case FilterWidth::avx2: processLanesAvx2(lanes, count); break;
-    case FilterWidth::sse: processLanesSse(lanes, count); break;
+void FilterLaneBatch::add(const FilterLane& lane) noexcept {
+    const bool ladder = lane.filter->model < AnalogFilter::lowPass;
+    int& count = ladder ? ladderCount : stateVariableCount;
+    if (count == capacity) {
+        // Beyond what the processor ever sends; run it alone rather than drop it.
+        alignas(16) float q[4] = {lane.in0, lane.in1, 0.0f, 0.0f};
+        tanh4(q);
+        *lane.out0 = lane.filter->process(q[0] * lane.makeup);
+        *lane.out1 = lane.filter->process(q[1] * lane.makeup);
+        return;
     }
+    (ladder ? ladders : stateVariables)[static_cast<std::size_t>(count)] = lane;
+    ++count;
+}
+
+void processFilterLanes(FilterLaneBatch& batch, FilterWidth width) noexcept {
+    // Few lanes do not fill wide vectors: the padding would cost more than the width saves.
+    const bool wideLadders = width == FilterWidth::avx2 && batch.ladderCount > 4;
+    const bool wideStateVariables = width == FilterWidth::avx2 && batch.stateVariableCount > 4;
+    if (wideLadders) {
+        runLaddersAvx2(batch.ladders.data(), batch.ladderCount);
+    } else {
+        runLaddersSse(batch.ladders.data(), batch.ladderCount);
+    }
+    if (wideStateVariables) {
+        runStateVariablesAvx2(batch.stateVariables.data(), batch.stateVariableCount);
+    } else {
+        runStateVariablesSse(batch.stateVariables.data(), batch.stateVariableCount);
+    }
+    batch.ladderCount = 0;
+    batch.stateVariableCount = 0;
+}
+
+void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width) noexcept {
+    FilterLaneBatch batch;
+    for (int i = 0; i < count; ++i) batch.add(lanes[i]);
+    processFilterLanes(batch, width);
 }
 
 void tanh4(float* values) noexcept {
@@ -519,24 +506,23 @@ void Voice::restart() noexcept {
 StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                           float wheel, float pressure, float bend, float motion) noexcept {
     StereoFrame out{0.0f, 0.0f};
-    std::array<FilterLane, maxFilterLanes> lanes{};
-    int laneCount = 0;
-    if (!renderFront(p, bank, targets, lfo1, lfo2, wheel, pressure, bend, motion, out, lanes.data(), laneCount)) {
-        return out;
-    }
-    for (int i = 0; i < laneCount; ++i) {
-        const FilterLane& lane = lanes[static_cast<std::size_t>(i)];
+    FilterLaneBatch batch;
+    if (!renderFront(p, bank, targets, lfo1, lfo2, wheel, pressure, bend, motion, out, batch)) return out;
+    // The filters one by one, the reference the batched filters follow.
+    const auto run = [](const FilterLane& lane) {
         alignas(16) float q[4] = {lane.in0, lane.in1, 0.0f, 0.0f};
         tanh4(q);
         *lane.out0 = lane.filter->process(q[0] * lane.makeup);
         *lane.out1 = lane.filter->process(q[1] * lane.makeup);
-    }
+    };
+    for (int i = 0; i < batch.ladderCount; ++i) run(batch.ladders[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < batch.stateVariableCount; ++i) run(batch.stateVariables[static_cast<std::size_t>(i)]);
     return renderBack();
 }
 
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
-                        float wheel, float pressure, float bend, float motion, StereoFrame& out, FilterLane* lanes,
-                        int& laneCount, uint64_t discreteVersion) noexcept {
+                        float wheel, float pressure, float bend, float motion, StereoFrame& out,
+                        FilterLaneBatch& batch, uint64_t discreteVersion) noexcept {
     out = {0.0f, 0.0f};
     if (!active) return false;
     if (gateRemaining >= 1) {
@@ -559,7 +545,7 @@ bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* 
     }
     if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
     controlCounter = (controlCounter + 1) % controlInterval;
-    renderSources(p, bank, lanes, laneCount, discreteVersion);
+    renderSources(p, bank, batch, discreteVersion);
     return true;
 }
 
@@ -733,8 +719,8 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
     }
 }
 
-__attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes,
-                                                    int& laneCount, uint64_t discreteVersion) noexcept {
+__attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                                                    uint64_t discreteVersion) noexcept {
     const float sr = sampleRate_;
     if (discreteVersion == 0 || discreteVersion != wholeVersion_) {
         updateWholeNumbers(p);
@@ -901,15 +887,12 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     // 2x oversampled saturation and filter, run by the caller on these lanes.
     const auto [uL0, uL1] = overL.upsample(L);
     const auto [uR0, uR1] = overR.upsample(R);
-    FilterLane* lane = lanes + laneCount;
-    lane[0] = FilterLane{&leftFilter, uL0 * driveGain, uL1 * driveGain, makeup, &filterOut_[0], &filterOut_[1]};
-    lane[1] = FilterLane{&rightFilter, uR0 * driveGain, uR1 * driveGain, makeup, &filterOut_[2], &filterOut_[3]};
-    laneCount += 2;
+    batch.add(FilterLane{&leftFilter, uL0 * driveGain, uL1 * driveGain, makeup, &filterOut_[0], &filterOut_[1]});
+    batch.add(FilterLane{&rightFilter, uR0 * driveGain, uR1 * driveGain, makeup, &filterOut_[2], &filterOut_[3]});
     fading_ = filterFade > 0.0f;
     if (fading_) {
-        lane[2] = FilterLane{&fadeLeft, uL0 * driveGain, uL1 * driveGain, makeup, &fadeOut_[0], &fadeOut_[1]};
-        lane[3] = FilterLane{&fadeRight, uR0 * driveGain, uR1 * driveGain, makeup, &fadeOut_[2], &fadeOut_[3]};
-        laneCount += 2;
+        batch.add(FilterLane{&fadeLeft, uL0 * driveGain, uL1 * driveGain, makeup, &fadeOut_[0], &fadeOut_[1]});
+        batch.add(FilterLane{&fadeRight, uR0 * driveGain, uR1 * driveGain, makeup, &fadeOut_[2], &fadeOut_[3]});
     }
 }
 

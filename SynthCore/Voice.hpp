@@ -41,9 +41,24 @@ enum class FilterWidth { sse, avx2 };
 // The widest width this processor runs.
 FilterWidth widestFilterWidth() noexcept;
 
+// The filter work of one output sample of many voices, sorted by filter family (ladder or
+// state-variable) as it is added. The lanes must name distinct filters.
+struct FilterLaneBatch {
+    static constexpr int capacity = 96;  // lanes per family: four filters of 24 voices
+    static constexpr int padding = 8;    // room to pad a family to whole vectors
+
+    std::array<FilterLane, capacity + padding> ladders;
+    std::array<FilterLane, capacity + padding> stateVariables;
+    int ladderCount = 0;
+    int stateVariableCount = 0;
+
+    void add(const FilterLane& lane) noexcept;
+};
+
 // Runs every lane with the same results, bit for bit, as tanh4 followed by two calls of
-// AnalogFilter::process, many filters of a family at a time; every width gives the same
-// results. The lanes must name distinct filters; the width must be one the processor runs.
+// AnalogFilter::process, many filters of a family at a time (every width gives the same
+// results), and empties the batch. The width must be one the processor runs.
+void processFilterLanes(FilterLaneBatch& batch, FilterWidth width = FilterWidth::sse) noexcept;
 void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width = FilterWidth::sse) noexcept;
 
 // tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
@@ -93,14 +108,14 @@ public:
 
     // render in two halves, so that a caller can run the filters of many voices together:
     // renderFront does everything up to the filters and returns true with the sample's filter
-    // work appended to lanes (up to 4, laneCount advanced); or returns false with the final
-    // output in out. After the lanes have run, renderBack finishes the sample.
+    // work (up to 4 lanes) added to the batch; or returns false with the final output in out.
+    // After the batch has run, renderBack finishes the sample.
     static constexpr int maxFilterLanes = 4;
     // discreteVersion: a number the caller changes whenever a discrete parameter changes (0 =
     // not known, look at every value).
     bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
                      float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                     FilterLane* lanes, int& laneCount, uint64_t discreteVersion = 0) noexcept;
+                     FilterLaneBatch& batch, uint64_t discreteVersion = 0) noexcept;
     StereoFrame renderBack() noexcept;
 
     // --- note fields, written by the processor at a note start ---
@@ -160,7 +175,7 @@ private:
                          float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
-    void renderSources(const float* p, const WavetableBank& bank, FilterLane* lanes, int& laneCount,
+    void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                        uint64_t discreteVersion) noexcept;
 
     float sampleRate_;

@@ -348,10 +348,9 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
         if (n == 1500) params[P::filterType] = 1.0f;
         const StereoFrame whole = va.render(params.data(), *bank, params.data(), 0.1f, -0.2f, 0, 0, 0, 0);
         StereoFrame halves{};
-        std::array<FilterLane, 4> lanes{};
-        int count = 0;
-        if (vb.renderFront(params.data(), *bank, params.data(), 0.1f, -0.2f, 0, 0, 0, 0, halves, lanes.data(), count)) {
-            processFilterLanes(lanes.data(), count);
+        FilterLaneBatch batch;
+        if (vb.renderFront(params.data(), *bank, params.data(), 0.1f, -0.2f, 0, 0, 0, 0, halves, batch)) {
+            processFilterLanes(batch, widestFilterWidth());
             halves = vb.renderBack();
         }
         ASSERT_EQ(std::bit_cast<uint32_t>(whole.left), std::bit_cast<uint32_t>(halves.left)) << n;
