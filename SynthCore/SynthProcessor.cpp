@@ -204,27 +204,9 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    // Each voice runs up to its filters; then the filters of all voices run together, four at
-    // a time; then each voice finishes its sample. A voice's work and results are those of
-    // Voice::render, and the sum is taken in pool order.
-    std::array<StereoFrame, voiceCount> out;
-    std::array<bool, voiceCount> sounding{};
-    std::array<bool, voiceCount> filtered{};
-    for (std::size_t i = 0; i < voices_.size(); ++i) {
-        Voice& voice = voices_[i];
-        if (!voice.active) continue;
-        sounding[i] = true;
-        filtered[i] = voice.renderFront(p_.data(), bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_,
-                                        motionSignal_, out[i], filterLanes_, discreteVersion_);
-    }
-    processFilterLanes(filterLanes_, filterWidth_);
-    StereoFrame sum{0.0f, 0.0f};
-    for (std::size_t i = 0; i < voices_.size(); ++i) {
-        if (!sounding[i]) continue;
-        if (filtered[i]) out[i] = voices_[i].renderBack();
-        sum.left += out[i].left;
-        sum.right += out[i].right;
-    }
+    const VoiceInputs inputs{p_.data(), &bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
+                             discreteVersion_};
+    StereoFrame sum = renderVoicePool(voices_, inputs, filterLanes_, filterWidth_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.
     if (!std::isfinite(sum.left)) sum.left = 0.0f;
     if (!std::isfinite(sum.right)) sum.right = 0.0f;

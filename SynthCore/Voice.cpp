@@ -143,87 +143,83 @@ NOLVE_INLINE F tanhLanes(F x) noexcept {
     return x != x ? x : out;
 }
 
-// A group is W consecutive lanes of one family.
+// A group is W consecutive lanes of one family, starting at lane `at`.
+using Family = FilterLaneBatch::Family;
+
 template <class F, typename Field, std::size_t... K>
-NOLVE_INLINE F gatherEach(const FilterLane* lanes, Field field, std::index_sequence<K...>) noexcept {
-    return F{(lanes[K].filter->*field)...};
+NOLVE_INLINE F gatherEach(AnalogFilter* const* filters, Field field, std::index_sequence<K...>) noexcept {
+    return F{(filters[K]->*field)...};
 }
 
 template <class F, int W, typename Field>
-NOLVE_INLINE F gather(const FilterLane* lanes, Field field) noexcept {
-    return gatherEach<F>(lanes, field, std::make_index_sequence<W>{});
-}
-
-template <class F, std::size_t... K>
-NOLVE_INLINE F laneValuesEach(const FilterLane* lanes, float FilterLane::*field, std::index_sequence<K...>) noexcept {
-    return F{(lanes[K].*field)...};
-}
-
-template <class F, int W>
-NOLVE_INLINE F laneValues(const FilterLane* lanes, float FilterLane::*field) noexcept {
-    return laneValuesEach<F>(lanes, field, std::make_index_sequence<W>{});
+NOLVE_INLINE F gather(const Family& f, int at, Field field) noexcept {
+    return gatherEach<F>(f.filter.data() + at, field, std::make_index_sequence<W>{});
 }
 
 template <class I, std::size_t... K>
-NOLVE_INLINE I modelsEach(const FilterLane* lanes, std::index_sequence<K...>) noexcept {
-    return I{lanes[K].filter->model...};
+NOLVE_INLINE I modelsEach(AnalogFilter* const* filters, std::index_sequence<K...>) noexcept {
+    return I{filters[K]->model...};
 }
 
 template <class I, int W>
-NOLVE_INLINE I models(const FilterLane* lanes) noexcept {
-    return modelsEach<I>(lanes, std::make_index_sequence<W>{});
+NOLVE_INLINE I models(const Family& f, int at) noexcept {
+    return modelsEach<I>(f.filter.data() + at, std::make_index_sequence<W>{});
 }
 
-template <class V, int W>
-NOLVE_INLINE void spill(V v, float (&out)[W]) noexcept {
-    std::memcpy(out, &v, sizeof v);
+template <class F>
+NOLVE_INLINE F column(const std::array<float, FilterLaneBatch::size>& values, int at) noexcept {
+    F x;
+    std::memcpy(&x, values.data() + at, sizeof x);
+    return x;
+}
+
+template <class F>
+NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, int at, F x) noexcept {
+    std::memcpy(values.data() + at, &x, sizeof x);
 }
 
 // Writes each lane's state and outputs back. A lane whose input or output was not finite has
 // had its filter cleared: the vector code zeroed the running family's state, and here the
 // other family's state is zeroed too.
 template <class F, class I, int W>
-NOLVE_INLINE void writeBack(const FilterLane* lanes, bool ladder, F a, F b, F c, F d, I cleared, F y0,
-                            F y1) noexcept {
-    alignas(32) float va[W], vb[W], vc[W], vd[W], v0[W], v1[W];
+NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, F a, F b, F c, F d, I cleared, F y0, F y1) noexcept {
+    alignas(32) float va[W], vb[W], vc[W], vd[W];
     alignas(32) int32_t vc0[W];
-    spill<F, W>(a, va);
-    spill<F, W>(b, vb);
-    spill<F, W>(c, vc);
-    spill<F, W>(d, vd);
-    spill<F, W>(y0, v0);
-    spill<F, W>(y1, v1);
+    std::memcpy(va, &a, sizeof a);
+    std::memcpy(vb, &b, sizeof b);
+    std::memcpy(vc, &c, sizeof c);
+    std::memcpy(vd, &d, sizeof d);
     std::memcpy(vc0, &cleared, sizeof cleared);
     for (int i = 0; i < W; ++i) {
-        AnalogFilter& f = *lanes[i].filter;
+        AnalogFilter& filter = *f.filter[static_cast<std::size_t>(at + i)];
         if (ladder) {
-            f.z1 = va[i];
-            f.z2 = vb[i];
-            f.z3 = vc[i];
-            f.z4 = vd[i];
-            if (vc0[i] != 0) f.ic1 = f.ic2 = 0.0f;
+            filter.z1 = va[i];
+            filter.z2 = vb[i];
+            filter.z3 = vc[i];
+            filter.z4 = vd[i];
+            if (vc0[i] != 0) filter.ic1 = filter.ic2 = 0.0f;
         } else {
-            f.ic1 = va[i];
-            f.ic2 = vb[i];
-            if (vc0[i] != 0) f.z1 = f.z2 = f.z3 = f.z4 = 0.0f;
+            filter.ic1 = va[i];
+            filter.ic2 = vb[i];
+            if (vc0[i] != 0) filter.z1 = filter.z2 = filter.z3 = filter.z4 = 0.0f;
         }
-        *lanes[i].out0 = v0[i];
-        *lanes[i].out1 = v1[i];
     }
+    setColumn(f.out0, at, y0);
+    setColumn(f.out1, at, y1);
 }
 
 // The saturation ahead of the filter: tanh of the driven value times the makeup gain.
-template <class F, class I, int W>
-NOLVE_INLINE void saturateInputs(const FilterLane* lanes, F& x0, F& x1) noexcept {
-    const F makeup = laneValues<F, W>(lanes, &FilterLane::makeup);
-    x0 = tanhLanes<F, I>(laneValues<F, W>(lanes, &FilterLane::in0)) * makeup;
-    x1 = tanhLanes<F, I>(laneValues<F, W>(lanes, &FilterLane::in1)) * makeup;
+template <class F, class I>
+NOLVE_INLINE void saturateInputs(const Family& f, int at, F& x0, F& x1) noexcept {
+    const F makeup = column<F>(f.makeup, at);
+    x0 = tanhLanes<F, I>(column<F>(f.in0, at)) * makeup;
+    x1 = tanhLanes<F, I>(column<F>(f.in1, at)) * makeup;
 }
 
 // N (at most M) groups of ladders, each step run over every group in turn, so that the groups'
 // dependency chains overlap.
 template <int W, int M>
-NOLVE_INLINE void runLadders(const FilterLane* lanes, int groupCount) noexcept {
+NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
     const int N = M == 1 ? 1 : groupCount;
@@ -231,16 +227,16 @@ NOLVE_INLINE void runLadders(const FilterLane* lanes, int groupCount) noexcept {
     F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
     I twelve[M], cleared[M];
     for (int j = 0; j < N; ++j) {
-        const FilterLane* g = lanes + j * W;
-        z1[j] = gather<F, W>(g, &AnalogFilter::z1);
-        z2[j] = gather<F, W>(g, &AnalogFilter::z2);
-        z3[j] = gather<F, W>(g, &AnalogFilter::z3);
-        z4[j] = gather<F, W>(g, &AnalogFilter::z4);
-        alpha[j] = gather<F, W>(g, &AnalogFilter::alpha);
-        feedback[j] = gather<F, W>(g, &AnalogFilter::feedback);
-        twelve[j] = models<I, W>(g) == AnalogFilter::ladder12;
+        const int at = j * W;
+        z1[j] = gather<F, W>(f, at, &AnalogFilter::z1);
+        z2[j] = gather<F, W>(f, at, &AnalogFilter::z2);
+        z3[j] = gather<F, W>(f, at, &AnalogFilter::z3);
+        z4[j] = gather<F, W>(f, at, &AnalogFilter::z4);
+        alpha[j] = gather<F, W>(f, at, &AnalogFilter::alpha);
+        feedback[j] = gather<F, W>(f, at, &AnalogFilter::feedback);
+        twelve[j] = models<I, W>(f, at) == AnalogFilter::ladder12;
         gain[j] = 1.0f + 0.15f * feedback[j];
-        saturateInputs<F, I, W>(g, x[0][j], x[1][j]);
+        saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
         // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
         s1[j] = saturateLanes(z1[j]);
         s2[j] = saturateLanes(z2[j]);
@@ -276,32 +272,32 @@ NOLVE_INLINE void runLadders(const FilterLane* lanes, int groupCount) noexcept {
         }
     }
     for (int j = 0; j < N; ++j) {
-        writeBack<F, I, W>(lanes + j * W, true, z1[j], z2[j], z3[j], z4[j], cleared[j], y[0][j], y[1][j]);
+        writeBack<F, I, W>(f, j * W, true, z1[j], z2[j], z3[j], z4[j], cleared[j], y[0][j], y[1][j]);
     }
 }
 
 // N (at most M) groups of state-variable filters, likewise.
 template <int W, int M>
-NOLVE_INLINE void runStateVariables(const FilterLane* lanes, int groupCount) noexcept {
+NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
     const int N = M == 1 ? 1 : groupCount;
     F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
     I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
     for (int j = 0; j < N; ++j) {
-        const FilterLane* g = lanes + j * W;
-        ic1[j] = gather<F, W>(g, &AnalogFilter::ic1);
-        ic2[j] = gather<F, W>(g, &AnalogFilter::ic2);
-        gg[j] = gather<F, W>(g, &AnalogFilter::g);
-        k[j] = gather<F, W>(g, &AnalogFilter::k);
-        drive[j] = 0.12f * gather<F, W>(g, &AnalogFilter::feedback);
+        const int at = j * W;
+        ic1[j] = gather<F, W>(f, at, &AnalogFilter::ic1);
+        ic2[j] = gather<F, W>(f, at, &AnalogFilter::ic2);
+        gg[j] = gather<F, W>(f, at, &AnalogFilter::g);
+        k[j] = gather<F, W>(f, at, &AnalogFilter::k);
+        drive[j] = 0.12f * gather<F, W>(f, at, &AnalogFilter::feedback);
         denominator[j] = 1.0f + gg[j] * (gg[j] + k[j]);
-        const I model = models<I, W>(g);
+        const I model = models<I, W>(f, at);
         bite[j] = model > AnalogFilter::notch;
         takesLow[j] = (model == AnalogFilter::lowPass) | (model == AnalogFilter::biteLow);
         takesHigh[j] = (model == AnalogFilter::highPass) | (model == AnalogFilter::biteHigh);
         takesBand[j] = model == AnalogFilter::bandPass;
-        saturateInputs<F, I, W>(g, x[0][j], x[1][j]);
+        saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
         cleared[j] = I{};
     }
 #pragma GCC unroll 2
@@ -327,43 +323,39 @@ NOLVE_INLINE void runStateVariables(const FilterLane* lanes, int groupCount) noe
     }
     const F unused{};
     for (int j = 0; j < N; ++j) {
-        writeBack<F, I, W>(lanes + j * W, false, ic1[j], ic2[j], unused, unused, cleared[j], y[0][j], y[1][j]);
+        writeBack<F, I, W>(f, j * W, false, ic1[j], ic2[j], unused, unused, cleared[j], y[0][j], y[1][j]);
     }
 }
 
-// One family's lanes, padded in place to whole groups of W.
+// One family's lanes, padded to whole groups of W with scratch filters.
 template <int W, bool ladder>
-NOLVE_INLINE void runFamily(FilterLane* lanes, int count) noexcept {
+NOLVE_INLINE void runFamily(Family& f) noexcept {
+    const int count = f.count;
     if (count == 0) return;
     std::array<AnalogFilter, W> scratch;
-    alignas(32) float sink[2 * W];
     const int padded = (count + W - 1) / W * W;
     for (int i = count; i < padded; ++i) {
-        AnalogFilter& f = scratch[static_cast<std::size_t>(i - count)];
-        f.model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
-        lanes[i] = FilterLane{&f, 0.0f, 0.0f, 1.0f, &sink[i - count], &sink[W + i - count]};
+        AnalogFilter& s = scratch[static_cast<std::size_t>(i - count)];
+        s.model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
+        const auto at = static_cast<std::size_t>(i);
+        f.filter[at] = &s;
+        f.in0[at] = f.in1[at] = 0.0f;
+        f.makeup[at] = 1.0f;
     }
     constexpr int most = FilterLaneBatch::capacity / W + 1;
     const int groups = padded / W;
     if constexpr (ladder) {
-        groups == 1 ? runLadders<W, 1>(lanes, 1) : runLadders<W, most>(lanes, groups);
+        groups == 1 ? runLadders<W, 1>(f, 1) : runLadders<W, most>(f, groups);
     } else {
-        groups == 1 ? runStateVariables<W, 1>(lanes, 1) : runStateVariables<W, most>(lanes, groups);
+        groups == 1 ? runStateVariables<W, 1>(f, 1) : runStateVariables<W, most>(f, groups);
     }
+    f.count = 0;
 }
 
-__attribute__((flatten)) void runLaddersSse(FilterLane* lanes, int count) noexcept {
-    runFamily<4, true>(lanes, count);
-}
-__attribute__((flatten)) void runStateVariablesSse(FilterLane* lanes, int count) noexcept {
-    runFamily<4, false>(lanes, count);
-}
-__attribute__((target("avx2"), flatten)) void runLaddersAvx2(FilterLane* lanes, int count) noexcept {
-    runFamily<8, true>(lanes, count);
-}
-__attribute__((target("avx2"), flatten)) void runStateVariablesAvx2(FilterLane* lanes, int count) noexcept {
-    runFamily<8, false>(lanes, count);
-}
+__attribute__((flatten)) void runLaddersSse(Family& f) noexcept { runFamily<4, true>(f); }
+__attribute__((flatten)) void runStateVariablesSse(Family& f) noexcept { runFamily<4, false>(f); }
+__attribute__((target("avx2"), flatten)) void runLaddersAvx2(Family& f) noexcept { runFamily<8, true>(f); }
+__attribute__((target("avx2"), flatten)) void runStateVariablesAvx2(Family& f) noexcept { runFamily<8, false>(f); }
 
 }  // namespace
 
@@ -372,43 +364,44 @@ FilterWidth widestFilterWidth() noexcept {
     return FilterWidth::sse;
 }
 
-void FilterLaneBatch::add(const FilterLane& lane) noexcept {
-    const bool ladder = lane.filter->model < AnalogFilter::lowPass;
-    int& count = ladder ? ladderCount : stateVariableCount;
-    if (count == capacity) {
-        // Beyond what the processor ever sends; run it alone rather than drop it.
-        alignas(16) float q[4] = {lane.in0, lane.in1, 0.0f, 0.0f};
-        tanh4(q);
-        *lane.out0 = lane.filter->process(q[0] * lane.makeup);
-        *lane.out1 = lane.filter->process(q[1] * lane.makeup);
-        return;
-    }
-    (ladder ? ladders : stateVariables)[static_cast<std::size_t>(count)] = lane;
-    ++count;
+int FilterLaneBatch::add(AnalogFilter* filter, float in0, float in1, float makeup) noexcept {
+    const bool ladder = filter->model < AnalogFilter::lowPass;
+    Family& f = ladder ? ladders : stateVariables;
+    NOLVE_CHECK(f.count < capacity, "too many filter lanes in one batch");
+    const auto at = static_cast<std::size_t>(f.count);
+    f.filter[at] = filter;
+    f.in0[at] = in0;
+    f.in1[at] = in1;
+    f.makeup[at] = makeup;
+    const int handle = f.count | (ladder ? 0 : stateVariableBit);
+    ++f.count;
+    return handle;
 }
 
 void processFilterLanes(FilterLaneBatch& batch, FilterWidth width) noexcept {
     // Few lanes do not fill wide vectors: the padding would cost more than the width saves.
-    const bool wideLadders = width == FilterWidth::avx2 && batch.ladderCount > 4;
-    const bool wideStateVariables = width == FilterWidth::avx2 && batch.stateVariableCount > 4;
-    if (wideLadders) {
-        runLaddersAvx2(batch.ladders.data(), batch.ladderCount);
+    if (width == FilterWidth::avx2 && batch.ladders.count > 4) {
+        runLaddersAvx2(batch.ladders);
     } else {
-        runLaddersSse(batch.ladders.data(), batch.ladderCount);
+        runLaddersSse(batch.ladders);
     }
-    if (wideStateVariables) {
-        runStateVariablesAvx2(batch.stateVariables.data(), batch.stateVariableCount);
+    if (width == FilterWidth::avx2 && batch.stateVariables.count > 4) {
+        runStateVariablesAvx2(batch.stateVariables);
     } else {
-        runStateVariablesSse(batch.stateVariables.data(), batch.stateVariableCount);
+        runStateVariablesSse(batch.stateVariables);
     }
-    batch.ladderCount = 0;
-    batch.stateVariableCount = 0;
 }
 
-void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width) noexcept {
-    FilterLaneBatch batch;
-    for (int i = 0; i < count; ++i) batch.add(lanes[i]);
-    processFilterLanes(batch, width);
+void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept {
+    for (FilterLaneBatch::Family* f : {&batch.ladders, &batch.stateVariables}) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(f->count); ++i) {
+            alignas(16) float q[4] = {f->in0[i], f->in1[i], 0.0f, 0.0f};
+            tanh4(q);
+            f->out0[i] = f->filter[i]->process(q[0] * f->makeup[i]);
+            f->out1[i] = f->filter[i]->process(q[1] * f->makeup[i]);
+        }
+        f->count = 0;
+    }
 }
 
 void tanh4(float* values) noexcept {
@@ -508,16 +501,8 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
     StereoFrame out{0.0f, 0.0f};
     FilterLaneBatch batch;
     if (!renderFront(p, bank, targets, lfo1, lfo2, wheel, pressure, bend, motion, out, batch)) return out;
-    // The filters one by one, the reference the batched filters follow.
-    const auto run = [](const FilterLane& lane) {
-        alignas(16) float q[4] = {lane.in0, lane.in1, 0.0f, 0.0f};
-        tanh4(q);
-        *lane.out0 = lane.filter->process(q[0] * lane.makeup);
-        *lane.out1 = lane.filter->process(q[1] * lane.makeup);
-    };
-    for (int i = 0; i < batch.ladderCount; ++i) run(batch.ladders[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < batch.stateVariableCount; ++i) run(batch.stateVariables[static_cast<std::size_t>(i)]);
-    return renderBack();
+    processFilterLanesOneByOne(batch);
+    return renderBack(batch);
 }
 
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
@@ -764,16 +749,30 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     const int wave3 = whole_[Whole::wave3], wave3B = whole_[Whole::wave3B];
     const float morph1 = p[P::osc1Morph], morph2 = p[P::osc2Morph], morph3 = p[P::osc3Morph];
     const float level1 = p[P::osc1Level], level2 = p[P::osc2Level], level3 = p[P::osc3Level];
-    const int table1A = whole_[Whole::table1A], table1B = whole_[Whole::table1B];
-    const int table2A = whole_[Whole::table2A], table2B = whole_[Whole::table2B];
-    const int warp1 = whole_[Whole::warp1], warp2 = whole_[Whole::warp2];
-    const float position1 = p[P::osc1Position] + positionMod1, position2 = p[P::osc2Position] + positionMod2;
-    const float wtMorph1 = p[P::osc1Morph] + morphMod1, wtMorph2 = p[P::osc2Morph] + morphMod2;
-    const float warpAmount1 = p[P::osc1WarpAmount] + warpMod1, warpAmount2 = p[P::osc2WarpAmount] + warpMod2;
-    const bool sync = p[P::sync] > 0.5f;
-    const float ringMix = p[P::ringMix];
     const bool analog1 = mb1 < 1.0f, table1 = mb1 > 0.0f;
     const bool analog2 = mb2 < 1.0f, table2 = mb2 > 0.0f;
+    // The wavetable settings, read only while a slot plays its wavetable layers.
+    int table1A = 0, table1B = 0, table2A = 0, table2B = 0, warp1 = 0, warp2 = 0;
+    float position1 = 0.0f, position2 = 0.0f, wtMorph1 = 0.0f, wtMorph2 = 0.0f, warpAmount1 = 0.0f,
+          warpAmount2 = 0.0f;
+    if (table1) {
+        table1A = whole_[Whole::table1A];
+        table1B = whole_[Whole::table1B];
+        warp1 = whole_[Whole::warp1];
+        position1 = p[P::osc1Position] + positionMod1;
+        wtMorph1 = p[P::osc1Morph] + morphMod1;
+        warpAmount1 = p[P::osc1WarpAmount] + warpMod1;
+    }
+    if (table2) {
+        table2A = whole_[Whole::table2A];
+        table2B = whole_[Whole::table2B];
+        warp2 = whole_[Whole::warp2];
+        position2 = p[P::osc2Position] + positionMod2;
+        wtMorph2 = p[P::osc2Morph] + morphMod2;
+        warpAmount2 = p[P::osc2WarpAmount] + warpMod2;
+    }
+    const bool sync = p[P::sync] > 0.5f;
+    const float ringMix = p[P::ringMix];
     const float base1 = f1, base2 = f2, base3 = f3;
 
     float L = 0.0f;
@@ -887,22 +886,23 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     // 2x oversampled saturation and filter, run by the caller on these lanes.
     const auto [uL0, uL1] = overL.upsample(L);
     const auto [uR0, uR1] = overR.upsample(R);
-    batch.add(FilterLane{&leftFilter, uL0 * driveGain, uL1 * driveGain, makeup, &filterOut_[0], &filterOut_[1]});
-    batch.add(FilterLane{&rightFilter, uR0 * driveGain, uR1 * driveGain, makeup, &filterOut_[2], &filterOut_[3]});
+    lanes_[0] = batch.add(&leftFilter, uL0 * driveGain, uL1 * driveGain, makeup);
+    lanes_[1] = batch.add(&rightFilter, uR0 * driveGain, uR1 * driveGain, makeup);
     fading_ = filterFade > 0.0f;
     if (fading_) {
-        batch.add(FilterLane{&fadeLeft, uL0 * driveGain, uL1 * driveGain, makeup, &fadeOut_[0], &fadeOut_[1]});
-        batch.add(FilterLane{&fadeRight, uR0 * driveGain, uR1 * driveGain, makeup, &fadeOut_[2], &fadeOut_[3]});
+        lanes_[2] = batch.add(&fadeLeft, uL0 * driveGain, uL1 * driveGain, makeup);
+        lanes_[3] = batch.add(&fadeRight, uR0 * driveGain, uR1 * driveGain, makeup);
     }
 }
 
-StereoFrame Voice::renderBack() noexcept {
-    float yL0 = filterOut_[0], yL1 = filterOut_[1], yR0 = filterOut_[2], yR1 = filterOut_[3];
+StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
+    float yL0 = batch.out0(lanes_[0]), yL1 = batch.out1(lanes_[0]);
+    float yR0 = batch.out0(lanes_[1]), yR1 = batch.out1(lanes_[1]);
     if (fading_) {
-        yL0 = yL0 + (fadeOut_[0] - yL0) * filterFade;
-        yL1 = yL1 + (fadeOut_[1] - yL1) * filterFade;
-        yR0 = yR0 + (fadeOut_[2] - yR0) * filterFade;
-        yR1 = yR1 + (fadeOut_[3] - yR1) * filterFade;
+        yL0 = yL0 + (batch.out0(lanes_[2]) - yL0) * filterFade;
+        yL1 = yL1 + (batch.out1(lanes_[2]) - yL1) * filterFade;
+        yR0 = yR0 + (batch.out0(lanes_[3]) - yR0) * filterFade;
+        yR1 = yR1 + (batch.out1(lanes_[3]) - yR1) * filterFade;
         filterFade -= filterFadeStep_;
     }
     float outL = overL.downsample(yL0, yL1);
@@ -923,6 +923,52 @@ StereoFrame Voice::renderBack() noexcept {
     lastL = outL;
     lastR = outR;
     return {outL, outR};
+}
+
+namespace {
+
+inline StereoFrame renderPool(std::span<Voice> voices, const VoiceInputs& in, FilterLaneBatch& batch,
+                              FilterWidth width) noexcept {
+    constexpr std::size_t most = 24;  // the batch has room for the filters of 24 voices
+    std::array<StereoFrame, most> out;
+    std::array<bool, most> sounding{};
+    std::array<bool, most> filtered{};
+    const std::size_t count = std::min(voices.size(), most);
+    for (std::size_t i = 0; i < count; ++i) {
+        Voice& voice = voices[i];
+        if (!voice.active) continue;
+        sounding[i] = true;
+        filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,
+                                        in.bend, in.motion, out[i], batch, in.discreteVersion);
+    }
+    processFilterLanes(batch, width);
+    StereoFrame sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!sounding[i]) continue;
+        if (filtered[i]) out[i] = voices[i].renderBack(batch);
+        sum.left += out[i].left;
+        sum.right += out[i].right;
+    }
+    return sum;
+}
+
+// The pool compiled whole for each instruction set: the same operations in the same order, so
+// the same results, with AVX2's shorter instruction sequences where the processor has it.
+__attribute__((flatten)) StereoFrame renderPoolSse(std::span<Voice> voices, const VoiceInputs& in,
+                                                   FilterLaneBatch& batch) noexcept {
+    return renderPool(voices, in, batch, FilterWidth::sse);
+}
+
+__attribute__((target("avx2"), flatten)) StereoFrame renderPoolAvx2(std::span<Voice> voices, const VoiceInputs& in,
+                                                                    FilterLaneBatch& batch) noexcept {
+    return renderPool(voices, in, batch, FilterWidth::avx2);
+}
+
+}  // namespace
+
+StereoFrame renderVoicePool(std::span<Voice> voices, const VoiceInputs& inputs, FilterLaneBatch& batch,
+                            FilterWidth width) noexcept {
+    return width == FilterWidth::avx2 ? renderPoolAvx2(voices, inputs, batch) : renderPoolSse(voices, inputs, batch);
 }
 
 }  // namespace nolve

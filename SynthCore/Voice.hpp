@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "SynthCore/AnalogFilter.hpp"
 #include "SynthCore/Envelope.hpp"
@@ -24,42 +25,56 @@ struct StereoFrame {
     float right;
 };
 
-// One filter's work for one output sample: two driven oversampled values, each saturated
-// (tanh, times the makeup gain) and filtered in turn, giving two outputs.
-struct FilterLane {
-    AnalogFilter* filter;
-    float in0;
-    float in1;
-    float makeup;
-    float* out0;
-    float* out1;
-};
-
 // The vector width the batched filters run at: 4 or 8 filters at a time.
 enum class FilterWidth { sse, avx2 };
 
 // The widest width this processor runs.
 FilterWidth widestFilterWidth() noexcept;
 
-// The filter work of one output sample of many voices, sorted by filter family (ladder or
-// state-variable) as it is added. The lanes must name distinct filters.
+// The filter work of one output sample of many voices. Each lane is one filter with two driven
+// oversampled values, each saturated (tanh, times the makeup gain) and filtered in turn, giving
+// two outputs. Lanes are kept by filter family (ladder or state-variable), each family as
+// columns, so that whole vectors of lanes load and store at once.
 struct FilterLaneBatch {
     static constexpr int capacity = 96;  // lanes per family: four filters of 24 voices
     static constexpr int padding = 8;    // room to pad a family to whole vectors
+    static constexpr int size = capacity + padding;
 
-    std::array<FilterLane, capacity + padding> ladders;
-    std::array<FilterLane, capacity + padding> stateVariables;
-    int ladderCount = 0;
-    int stateVariableCount = 0;
+    struct Family {
+        std::array<AnalogFilter*, size> filter;
+        alignas(32) std::array<float, size> in0;
+        alignas(32) std::array<float, size> in1;
+        alignas(32) std::array<float, size> makeup;
+        alignas(32) std::array<float, size> out0;
+        alignas(32) std::array<float, size> out1;
+        int count = 0;
+    };
 
-    void add(const FilterLane& lane) noexcept;
+    Family ladders;
+    Family stateVariables;
+
+    // Adds a lane and returns the handle of its outputs. The filter must not be in the batch
+    // already, and a family holds at most `capacity` lanes (more stops the program).
+    int add(AnalogFilter* filter, float in0, float in1, float makeup) noexcept;
+    float out0(int handle) const noexcept { return family(handle).out0[slot(handle)]; }
+    float out1(int handle) const noexcept { return family(handle).out1[slot(handle)]; }
+
+private:
+    static constexpr int stateVariableBit = 1 << 16;
+    const Family& family(int handle) const noexcept {
+        return (handle & stateVariableBit) != 0 ? stateVariables : ladders;
+    }
+    static std::size_t slot(int handle) noexcept { return static_cast<std::size_t>(handle & (stateVariableBit - 1)); }
 };
 
 // Runs every lane with the same results, bit for bit, as tanh4 followed by two calls of
 // AnalogFilter::process, many filters of a family at a time (every width gives the same
-// results), and empties the batch. The width must be one the processor runs.
+// results), and leaves the outputs in the batch; the next add starts a new batch. The width
+// must be one the processor runs.
 void processFilterLanes(FilterLaneBatch& batch, FilterWidth width = FilterWidth::sse) noexcept;
-void processFilterLanes(const FilterLane* lanes, int count, FilterWidth width = FilterWidth::sse) noexcept;
+
+// The same one lane at a time through AnalogFilter::process: the reference of the batch.
+void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept;
 
 // tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
 void tanh4(float* values) noexcept;
@@ -116,7 +131,7 @@ public:
     bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
                      float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
                      FilterLaneBatch& batch, uint64_t discreteVersion = 0) noexcept;
-    StereoFrame renderBack() noexcept;
+    StereoFrame renderBack(const FilterLaneBatch& batch) noexcept;
 
     // --- note fields, written by the processor at a note start ---
     bool active = false;
@@ -210,10 +225,32 @@ private:
     int layerSpan_ = layerCount;
     LayerValues ringGainL_{}, ringGainR_{};  // sqrt(g1 × g2) per layer, for ring modulation
 
-    // The filter work of the sample between the two halves of render.
-    std::array<float, 4> filterOut_{};  // left y0, y1, right y0, y1
-    std::array<float, 4> fadeOut_{};    // the same from the fading filters
-    bool fading_ = false;               // the fading filters run in this sample
+    // The filter work of the sample between the two halves of render: the batch handles of
+    // the left, right, fading left and fading right lanes.
+    std::array<int, 4> lanes_{};
+    bool fading_ = false;  // the fading filters run in this sample
 };
+
+// What every voice of a frame reads: the processor's current and commanded parameters, the
+// wavetable bank, the scaled LFOs, the controllers and the motion signal, and the number that
+// changes with every change of a discrete parameter.
+struct VoiceInputs {
+    const float* parameters;
+    const WavetableBank* bank;
+    const float* targets;
+    float lfo1;
+    float lfo2;
+    float wheel;
+    float pressure;
+    float bend;
+    float motion;
+    uint64_t discreteVersion;
+};
+
+// One frame of a pool of voices: every active voice renders its sample as Voice::render would,
+// with the filters of all voices run together at the given width, and the outputs are summed
+// in pool order (an active voice that ends in this frame adds 0).
+StereoFrame renderVoicePool(std::span<Voice> voices, const VoiceInputs& inputs, FilterLaneBatch& batch,
+                            FilterWidth width) noexcept;
 
 }  // namespace nolve

@@ -144,4 +144,7 @@ BENCHMARK(BM_FirstRenderWithFullResend);
 
 }  // namespace
 
+
+void BM_InitPatch_NVoices(benchmark::State& state) { initPatch(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_InitPatch_NVoices)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
 BENCHMARK_MAIN();

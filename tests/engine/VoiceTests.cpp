@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -351,7 +352,7 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
         FilterLaneBatch batch;
         if (vb.renderFront(params.data(), *bank, params.data(), 0.1f, -0.2f, 0, 0, 0, 0, halves, batch)) {
             processFilterLanes(batch, widestFilterWidth());
-            halves = vb.renderBack();
+            halves = vb.renderBack(batch);
         }
         ASSERT_EQ(std::bit_cast<uint32_t>(whole.left), std::bit_cast<uint32_t>(halves.left)) << n;
         ASSERT_EQ(std::bit_cast<uint32_t>(whole.right), std::bit_cast<uint32_t>(halves.right)) << n;
@@ -368,7 +369,7 @@ TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(), 1e30f, -0.0f, 40.0f};
     for (int round = 0; round < 400; ++round) {
-        const int count = 1 + round % 97;
+        const int count = 1 + round % FilterLaneBatch::capacity;
         std::vector<AnalogFilter> batch(static_cast<std::size_t>(count));
         for (AnalogFilter& f : batch) {
             f.configure(static_cast<int32_t>(random() % 8), 20.0f + 19000.0f * (unit(random) + 1.0f) * 0.5f,
@@ -381,8 +382,8 @@ TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
             f.ic2 = unit(random);
         }
         std::vector<AnalogFilter> reference = batch;
-        std::vector<FilterLane> lanes;
-        std::vector<float> out(2 * static_cast<std::size_t>(count));
+        auto lanes = std::make_unique<FilterLaneBatch>();
+        std::vector<int> handles;
         std::vector<float> in(2 * static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             for (int j = 0; j < 2; ++j) {
@@ -390,11 +391,10 @@ TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
                 if (random() % 29 == 0) v = specials[random() % std::size(specials)];
                 in[static_cast<std::size_t>(2 * i + j)] = v;
             }
-            lanes.push_back(FilterLane{&batch[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(2 * i)],
-                                       in[static_cast<std::size_t>(2 * i + 1)], 0.8f,
-                                       &out[static_cast<std::size_t>(2 * i)], &out[static_cast<std::size_t>(2 * i + 1)]});
+            handles.push_back(lanes->add(&batch[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(2 * i)],
+                                         in[static_cast<std::size_t>(2 * i + 1)], 0.8f));
         }
-        processFilterLanes(lanes.data(), count, GetParam());
+        processFilterLanes(*lanes, GetParam());
         for (int i = 0; i < count; ++i) {
             AnalogFilter& f = reference[static_cast<std::size_t>(i)];
             alignas(16) float q[4] = {in[static_cast<std::size_t>(2 * i)], in[static_cast<std::size_t>(2 * i + 1)], 0, 0};
@@ -403,8 +403,9 @@ TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
             const float y1 = f.process(q[1] * 0.8f);
             const AnalogFilter& g = batch[static_cast<std::size_t>(i)];
             SCOPED_TRACE(::testing::Message() << "round " << round << " lane " << i << " model " << f.model);
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[static_cast<std::size_t>(2 * i)]), std::bit_cast<uint32_t>(y0));
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[static_cast<std::size_t>(2 * i + 1)]), std::bit_cast<uint32_t>(y1));
+            const int handle = handles[static_cast<std::size_t>(i)];
+            ASSERT_EQ(std::bit_cast<uint32_t>(lanes->out0(handle)), std::bit_cast<uint32_t>(y0));
+            ASSERT_EQ(std::bit_cast<uint32_t>(lanes->out1(handle)), std::bit_cast<uint32_t>(y1));
             ASSERT_EQ(std::memcmp(&f, &g, sizeof(AnalogFilter)), 0)
                 << f.z1 << " " << g.z1 << " " << f.z4 << " " << g.z4 << " " << f.ic1 << " " << g.ic1 << " " << f.ic2
                 << " " << g.ic2 << " in " << in[static_cast<std::size_t>(2 * i)] << " "
