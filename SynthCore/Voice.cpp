@@ -88,7 +88,7 @@ __attribute__((target("avx2"))) NOLVE_INLINE F8 minOf(F8 a, F8 b) noexcept {
 
 // AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does.
 template <class F>
-NOLVE_INLINE F saturateLanes(F v) noexcept {
+NOLVE_INLINE F saturateLanes(const F& v) noexcept {
     const F w = minOf(maxOf(v, splat<F>(-3.0f)), splat<F>(3.0f));
     const F w2 = w * w;
     return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
@@ -96,18 +96,19 @@ NOLVE_INLINE F saturateLanes(F v) noexcept {
 
 // All ones where the value is neither infinite nor NaN.
 template <class F, class I>
-NOLVE_INLINE I finiteLanes(F v) noexcept {
+NOLVE_INLINE I finiteLanes(const F& v) noexcept {
     return (v - v) == splat<F>(0.0f);
 }
 
 template <class F, class I>
-NOLVE_INLINE F keep(F v, I mask) noexcept {
+NOLVE_INLINE F keep(const F& v, const I& mask) noexcept {
     return reinterpret_cast<F>(reinterpret_cast<I>(v) & mask);
 }
 
 // exp of values in [0, 20]: the Cephes single-precision reduction and polynomial.
 template <class F, class I>
-NOLVE_INLINE F expLanes(F x) noexcept {
+NOLVE_INLINE F expLanes(const F& value) noexcept {
+    F x = value;
     const I n = __builtin_convertvector(x * 1.44269504088896341f + 0.5f, I);
     const F fn = __builtin_convertvector(n, F);
     x = (x - fn * 0.693359375f) - fn * -2.12194440e-4f;
@@ -123,7 +124,7 @@ NOLVE_INLINE F expLanes(F x) noexcept {
 }
 
 template <class F, class I>
-NOLVE_INLINE F tanhLanes(F x) noexcept {
+NOLVE_INLINE F tanhLanes(const F& x) noexcept {
     const I signBit = splat<I>(std::numeric_limits<int32_t>::min());
     const I bits = reinterpret_cast<I>(x);
     const F magnitude = reinterpret_cast<F>(bits & ~signBit);
@@ -174,7 +175,7 @@ NOLVE_INLINE F column(const std::array<float, FilterLaneBatch::size>& values, in
 }
 
 template <class F>
-NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, int at, F x) noexcept {
+NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, int at, const F& x) noexcept {
     std::memcpy(values.data() + at, &x, sizeof x);
 }
 
@@ -182,7 +183,8 @@ NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, in
 // had its filter cleared: the vector code zeroed the running family's state, and here the
 // other family's state is zeroed too.
 template <class F, class I, int W>
-NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, F a, F b, F c, F d, I cleared, F y0, F y1) noexcept {
+NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, const F& a, const F& b, const F& c, const F& d,
+                            const I& cleared, const F& y0, const F& y1) noexcept {
     alignas(32) float va[W], vb[W], vc[W], vd[W];
     alignas(32) int32_t vc0[W];
     std::memcpy(va, &a, sizeof a);
@@ -464,6 +466,26 @@ void Voice::updateWholeNumbers(const float* p) noexcept {
             whole_[i] = truncToInt<int32_t>(v);
         }
     }
+}
+
+void Voice::prefetch() const noexcept {
+    // The state a plain sample touches, spread over the voice: asked for one voice ahead, so it
+    // arrives while the voice before it plays.
+    const auto line = [](const void* p) { __builtin_prefetch(p, 1, 3); };
+    const auto* self = reinterpret_cast<const char*>(this);
+    const auto* end = reinterpret_cast<const char*>(&osc1);
+    for (const char* at = self; at < end; at += 64) line(at);
+    line(&osc1[0]);
+    line(&osc2[0]);
+    line(&osc3[0]);
+    line(overL.up.data());
+    line(overL.down.data());
+    line(overL.down.data() + 16);
+    line(overR.up.data());
+    line(overR.down.data());
+    line(overR.down.data() + 16);
+    line(&unisonKey_);
+    line(&lanes_);
 }
 
 float Voice::fmIndexLimit(float f1, float ratio, float sampleRate) noexcept {
@@ -936,6 +958,7 @@ inline StereoFrame renderPool(std::span<Voice> voices, const VoiceInputs& in, Fi
     const std::size_t count = std::min(voices.size(), most);
     for (std::size_t i = 0; i < count; ++i) {
         Voice& voice = voices[i];
+        if (i + 1 < count) voices[i + 1].prefetch();
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,

@@ -185,6 +185,9 @@ public:
 
     float sampleRate() const noexcept { return sampleRate_; }
 
+    // Asks the memory system for the state the next sample will touch.
+    void prefetch() const noexcept;
+
 private:
     void runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
                          float motion) noexcept;
