@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include <cstring>
 #include <limits>
@@ -147,26 +148,6 @@ NOLVE_INLINE F tanhLanes(const F& x) noexcept {
 // A group is W consecutive lanes of one family, starting at lane `at`.
 using Family = FilterLaneBatch::Family;
 
-template <class F, typename Field, std::size_t... K>
-NOLVE_INLINE F gatherEach(AnalogFilter* const* filters, Field field, std::index_sequence<K...>) noexcept {
-    return F{(filters[K]->*field)...};
-}
-
-template <class F, int W, typename Field>
-NOLVE_INLINE F gather(const Family& f, int at, Field field) noexcept {
-    return gatherEach<F>(f.filter.data() + at, field, std::make_index_sequence<W>{});
-}
-
-template <class I, std::size_t... K>
-NOLVE_INLINE I modelsEach(AnalogFilter* const* filters, std::index_sequence<K...>) noexcept {
-    return I{filters[K]->model...};
-}
-
-template <class I, int W>
-NOLVE_INLINE I models(const Family& f, int at) noexcept {
-    return modelsEach<I>(f.filter.data() + at, std::make_index_sequence<W>{});
-}
-
 template <class F>
 NOLVE_INLINE F column(const std::array<float, FilterLaneBatch::size>& values, int at) noexcept {
     F x;
@@ -179,31 +160,96 @@ NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, in
     std::memcpy(values.data() + at, &x, sizeof x);
 }
 
+// Four consecutive fields of W filters, read row by row (one 16-byte load per filter) and turned
+// into four columns; and back. The fields of AnalogFilter lie in this order:
+static_assert(offsetof(AnalogFilter, z1) == 0 && offsetof(AnalogFilter, z4) == 12 && offsetof(AnalogFilter, ic1) == 16 &&
+              offsetof(AnalogFilter, ic2) == 20 && offsetof(AnalogFilter, alpha) == 24 && offsetof(AnalogFilter, g) == 28 &&
+              offsetof(AnalogFilter, k) == 32 && offsetof(AnalogFilter, feedback) == 36 &&
+              offsetof(AnalogFilter, model) == 40 && sizeof(AnalogFilter) == 44);
+constexpr std::size_t stageBlock = 0;      // z1 z2 z3 z4
+constexpr std::size_t integratorBlock = 16;  // ic1 ic2 alpha g
+constexpr std::size_t settingBlock = 28;   // g k feedback model
+
+template <class F>
+struct Columns {
+    F a, b, c, d;
+};
+
+inline __m128 row(const AnalogFilter* filter, std::size_t offset) noexcept {
+    __m128 r;
+    std::memcpy(&r, reinterpret_cast<const char*>(filter) + offset, sizeof r);
+    return r;
+}
+
+inline Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, F4) noexcept {
+    __m128 r0 = row(f[0], offset), r1 = row(f[1], offset), r2 = row(f[2], offset), r3 = row(f[3], offset);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return {r0, r1, r2, r3};
+}
+
+// Rows of filters 0-3 in the low halves and of filters 4-7 in the high halves, transposed in each half.
+__attribute__((target("avx2"))) inline Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, F8) noexcept {
+    __m256 r0 = _mm256_set_m128(row(f[4], offset), row(f[0], offset));
+    __m256 r1 = _mm256_set_m128(row(f[5], offset), row(f[1], offset));
+    __m256 r2 = _mm256_set_m128(row(f[6], offset), row(f[2], offset));
+    __m256 r3 = _mm256_set_m128(row(f[7], offset), row(f[3], offset));
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+    r0 = _mm256_shuffle_ps(t0, t1, 0x44);
+    r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
+    r2 = _mm256_shuffle_ps(t2, t3, 0x44);
+    r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
+    return {r0, r1, r2, r3};
+}
+
+inline void writeRows(AnalogFilter* const* f, std::size_t offset, std::size_t bytes, __m128 r0, __m128 r1, __m128 r2,
+                      __m128 r3) noexcept {
+    std::memcpy(reinterpret_cast<char*>(f[0]) + offset, &r0, bytes);
+    std::memcpy(reinterpret_cast<char*>(f[1]) + offset, &r1, bytes);
+    std::memcpy(reinterpret_cast<char*>(f[2]) + offset, &r2, bytes);
+    std::memcpy(reinterpret_cast<char*>(f[3]) + offset, &r3, bytes);
+}
+
+// Writes the first `bytes` of each filter's row back from four columns.
+inline void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes, const Columns<F4>& c) noexcept {
+    __m128 r0 = c.a, r1 = c.b, r2 = c.c, r3 = c.d;
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    writeRows(f, offset, bytes, r0, r1, r2, r3);
+}
+
+__attribute__((target("avx2"))) inline void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                                                       const Columns<F8>& c) noexcept {
+    const __m256 t0 = _mm256_unpacklo_ps(c.a, c.b), t1 = _mm256_unpacklo_ps(c.c, c.d);
+    const __m256 t2 = _mm256_unpackhi_ps(c.a, c.b), t3 = _mm256_unpackhi_ps(c.c, c.d);
+    const __m256 r0 = _mm256_shuffle_ps(t0, t1, 0x44), r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
+    const __m256 r2 = _mm256_shuffle_ps(t2, t3, 0x44), r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
+    writeRows(f, offset, bytes, _mm256_castps256_ps128(r0), _mm256_castps256_ps128(r1), _mm256_castps256_ps128(r2),
+              _mm256_castps256_ps128(r3));
+    writeRows(f + 4, offset, bytes, _mm256_extractf128_ps(r0, 1), _mm256_extractf128_ps(r1, 1),
+              _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
+}
+
 // Writes each lane's state and outputs back. A lane whose input or output was not finite has
 // had its filter cleared: the vector code zeroed the running family's state, and here the
 // other family's state is zeroed too.
 template <class F, class I, int W>
-NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, const F& a, const F& b, const F& c, const F& d,
-                            const I& cleared, const F& y0, const F& y1) noexcept {
-    alignas(32) float va[W], vb[W], vc[W], vd[W];
-    alignas(32) int32_t vc0[W];
-    std::memcpy(va, &a, sizeof a);
-    std::memcpy(vb, &b, sizeof b);
-    std::memcpy(vc, &c, sizeof c);
-    std::memcpy(vd, &d, sizeof d);
-    std::memcpy(vc0, &cleared, sizeof cleared);
+NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, const Columns<F>& state, const I& cleared, const F& y0,
+                            const F& y1) noexcept {
+    AnalogFilter* const* filters = f.filter.data() + at;
+    if (ladder) {
+        writeBlock(filters, stageBlock, 16, state);
+    } else {
+        writeBlock(filters, integratorBlock, 8, state);
+    }
+    alignas(32) int32_t flags[W];
+    std::memcpy(flags, &cleared, sizeof cleared);
     for (int i = 0; i < W; ++i) {
-        AnalogFilter& filter = *f.filter[static_cast<std::size_t>(at + i)];
+        if (flags[i] == 0) continue;
+        AnalogFilter& filter = *filters[i];
         if (ladder) {
-            filter.z1 = va[i];
-            filter.z2 = vb[i];
-            filter.z3 = vc[i];
-            filter.z4 = vd[i];
-            if (vc0[i] != 0) filter.ic1 = filter.ic2 = 0.0f;
+            filter.ic1 = filter.ic2 = 0.0f;
         } else {
-            filter.ic1 = va[i];
-            filter.ic2 = vb[i];
-            if (vc0[i] != 0) filter.z1 = filter.z2 = filter.z3 = filter.z4 = 0.0f;
+            filter.z1 = filter.z2 = filter.z3 = filter.z4 = 0.0f;
         }
     }
     setColumn(f.out0, at, y0);
@@ -230,13 +276,17 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
     I twelve[M], cleared[M];
     for (int j = 0; j < N; ++j) {
         const int at = j * W;
-        z1[j] = gather<F, W>(f, at, &AnalogFilter::z1);
-        z2[j] = gather<F, W>(f, at, &AnalogFilter::z2);
-        z3[j] = gather<F, W>(f, at, &AnalogFilter::z3);
-        z4[j] = gather<F, W>(f, at, &AnalogFilter::z4);
-        alpha[j] = gather<F, W>(f, at, &AnalogFilter::alpha);
-        feedback[j] = gather<F, W>(f, at, &AnalogFilter::feedback);
-        twelve[j] = models<I, W>(f, at) == AnalogFilter::ladder12;
+        AnalogFilter* const* filters = f.filter.data() + at;
+        const Columns<F> stages = readBlock(filters, stageBlock, F{});
+        const Columns<F> integrators = readBlock(filters, integratorBlock, F{});
+        const Columns<F> settings = readBlock(filters, settingBlock, F{});
+        z1[j] = stages.a;
+        z2[j] = stages.b;
+        z3[j] = stages.c;
+        z4[j] = stages.d;
+        alpha[j] = integrators.c;
+        feedback[j] = settings.c;
+        twelve[j] = reinterpret_cast<I>(settings.d) == AnalogFilter::ladder12;
         gain[j] = 1.0f + 0.15f * feedback[j];
         saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
         // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
@@ -274,7 +324,7 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
         }
     }
     for (int j = 0; j < N; ++j) {
-        writeBack<F, I, W>(f, j * W, true, z1[j], z2[j], z3[j], z4[j], cleared[j], y[0][j], y[1][j]);
+        writeBack<F, I, W>(f, j * W, true, Columns<F>{z1[j], z2[j], z3[j], z4[j]}, cleared[j], y[0][j], y[1][j]);
     }
 }
 
@@ -288,13 +338,16 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
     for (int j = 0; j < N; ++j) {
         const int at = j * W;
-        ic1[j] = gather<F, W>(f, at, &AnalogFilter::ic1);
-        ic2[j] = gather<F, W>(f, at, &AnalogFilter::ic2);
-        gg[j] = gather<F, W>(f, at, &AnalogFilter::g);
-        k[j] = gather<F, W>(f, at, &AnalogFilter::k);
-        drive[j] = 0.12f * gather<F, W>(f, at, &AnalogFilter::feedback);
+        AnalogFilter* const* filters = f.filter.data() + at;
+        const Columns<F> integrators = readBlock(filters, integratorBlock, F{});
+        const Columns<F> settings = readBlock(filters, settingBlock, F{});
+        ic1[j] = integrators.a;
+        ic2[j] = integrators.b;
+        gg[j] = settings.a;
+        k[j] = settings.b;
+        drive[j] = 0.12f * settings.c;
         denominator[j] = 1.0f + gg[j] * (gg[j] + k[j]);
-        const I model = models<I, W>(f, at);
+        const I model = reinterpret_cast<I>(settings.d);
         bite[j] = model > AnalogFilter::notch;
         takesLow[j] = (model == AnalogFilter::lowPass) | (model == AnalogFilter::biteLow);
         takesHigh[j] = (model == AnalogFilter::highPass) | (model == AnalogFilter::biteHigh);
@@ -325,7 +378,7 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     }
     const F unused{};
     for (int j = 0; j < N; ++j) {
-        writeBack<F, I, W>(f, j * W, false, ic1[j], ic2[j], unused, unused, cleared[j], y[0][j], y[1][j]);
+        writeBack<F, I, W>(f, j * W, false, Columns<F>{ic1[j], ic2[j], unused, unused}, cleared[j], y[0][j], y[1][j]);
     }
 }
 
