@@ -469,13 +469,13 @@ void tanh4(float* values) noexcept {
 }
 
 Voice::Voice(int index, float sampleRate) noexcept
-    : materials(sampleRate),
-      sampleRate_(sampleRate),
+    : sampleRate_(sampleRate),
       modeRate_(std::min(125.0f / sampleRate, 1.0f)),
       layerRate_(std::min(200.0f / sampleRate, 1.0f)),
       filterFadeStep_(100.0f / sampleRate),
       transientLength_(0.085f * sampleRate),
-      transientSamples_(truncToInt<int32_t>(0.085f * sampleRate)) {
+      transientSamples_(truncToInt<int32_t>(0.085f * sampleRate)),
+      materials(sampleRate) {
     const uint32_t i = static_cast<uint32_t>(index);
     for (int l = 0; l < layerCount; ++l) {
         const uint32_t ul = static_cast<uint32_t>(l);
@@ -537,8 +537,6 @@ void Voice::prefetch() const noexcept {
     line(overR.up.data());
     line(overR.down.data());
     line(overR.down.data() + 16);
-    line(&unisonKey_);
-    line(&lanes_);
 }
 
 float Voice::fmIndexLimit(float f1, float ratio, float sampleRate) noexcept {

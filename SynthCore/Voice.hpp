@@ -175,12 +175,38 @@ public:
     LayerValues gain2L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain2R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
     LayerValues gain3L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain3R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
 
+private:
+    // The per-sample settings and caches, next to the note fields: what every sample reads.
+    float sampleRate_;
+    float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
+    float layerRate_;       // layer level glide per sample (5 ms)
+    float filterFadeStep_;  // model crossfade step per sample (10 ms)
+    float transientLength_;     // 85 ms in samples
+    int transientSamples_;      // its whole part: the transient window
+
+    float driveGain_ = 1.0f, makeup_ = 1.0f;
+    int layerTargetCount_ = 1;
+    float layerTarget_ = 1.0f;
+    // Layers from here up have a level of exactly 0 (unless below the unison count).
+    int layerSpan_ = layerCount;
+    // The filter work of the sample between the two halves of render: the batch handles of
+    // the left, right, fading left and fading right lanes.
+    std::array<int, 4> lanes_{};
+    bool fading_ = false;  // the fading filters run in this sample
+    // The whole numbers of the discrete parameters that the audio path reads every sample,
+    // converted again only when a value changes.
+    enum Whole { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
+                 warp2, wholeCount };
+    std::array<int32_t, wholeCount> whole_{};
+    uint64_t wholeVersion_ = 0;  // the discrete version they were converted at
+
+public:
     // --- sound sources and filters ---
     AnalogFilter leftFilter, rightFilter;
-    AnalogFilter fadeLeft, fadeRight;  // the previous model, kept running while it fades out
     Layers osc1, osc2, osc3;
-    WavetableLayers wav1, wav2;
     Oversampler overL, overR;
+    AnalogFilter fadeLeft, fadeRight;  // the previous model, kept running while it fades out
+    WavetableLayers wav1, wav2;
     LivingMaterialsDSP materials;
 
     float sampleRate() const noexcept { return sampleRate_; }
@@ -196,12 +222,7 @@ private:
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                        uint64_t discreteVersion) noexcept;
 
-    float sampleRate_;
-    float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
-    float layerRate_;       // layer level glide per sample (5 ms)
-    float filterFadeStep_;  // model crossfade step per sample (10 ms)
-    float transientLength_;     // 85 ms in samples
-    int transientSamples_;      // its whole part: the transient window
+    void updateWholeNumbers(const float* p) noexcept;
 
     // Results of the last computation of the work the control block repeats with unchanged
     // inputs; reusing them gives the same values without the transcendental functions.
@@ -212,26 +233,8 @@ private:
     float glideTime_ = -1.0f, glideCoefficient_ = 1.0f;
     int configuredModel_ = -1;
     float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
-    float driveGain_ = 1.0f, makeup_ = 1.0f;
-
-    // The whole numbers of the discrete parameters that the audio path reads every sample,
-    // converted again only when a value changes.
-    enum Whole { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
-                 warp2, wholeCount };
     std::array<float, wholeCount> wholeFrom_{};
-    std::array<int32_t, wholeCount> whole_{};
-    uint64_t wholeVersion_ = 0;  // the discrete version they were converted at
-    void updateWholeNumbers(const float* p) noexcept;
-    int layerTargetCount_ = 1;
-    float layerTarget_ = 1.0f;
-    // Layers from here up have a level of exactly 0 (unless below the unison count).
-    int layerSpan_ = layerCount;
     LayerValues ringGainL_{}, ringGainR_{};  // sqrt(g1 × g2) per layer, for ring modulation
-
-    // The filter work of the sample between the two halves of render: the batch handles of
-    // the left, right, fading left and fading right lanes.
-    std::array<int, 4> lanes_{};
-    bool fading_ = false;  // the fading filters run in this sample
 };
 
 // What every voice of a frame reads: the processor's current and commanded parameters, the
