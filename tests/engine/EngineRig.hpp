@@ -33,6 +33,7 @@ struct SynthProcessorTestAccess {
     static float wheel(const SynthProcessor& s) { return s.wheel_; }
     static float bend(const SynthProcessor& s) { return s.bend_; }
     static float& dcOutputLeft(SynthProcessor& s) { return s.dcL_; }
+    static FilterWidth& filterWidth(SynthProcessor& s) { return s.filterWidth_; }
     static const SequenceStep& step(const SynthProcessor& s, int i) { return s.steps_.at(static_cast<std::size_t>(i)); }
     static const ArpStep& arpStep(const SynthProcessor& s, int i) { return s.arpSteps_.at(static_cast<std::size_t>(i)); }
     static int64_t arpLength(const SynthProcessor& s) { return s.arpLength_; }

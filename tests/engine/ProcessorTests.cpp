@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -246,6 +247,33 @@ TEST(ProcessorOutput, ANonFiniteSampleDoesNotMuteTheInstrument) {
     EXPECT_EQ(rig.left[0], 0.0f);
     EXPECT_TRUE(std::all_of(rig.left.begin(), rig.left.end(), [](float v) { return std::isfinite(v); }));
     EXPECT_NE(rig.left[63], 0.0f);
+}
+
+// The voices compiled for AVX2 and for SSE2 play the same samples, bit for bit.
+TEST(ProcessorOutput, EveryInstructionSetPlaysTheSameSamples) {
+    if (widestFilterWidth() == FilterWidth::sse) GTEST_SKIP() << "no AVX2";
+    EngineRig wide;
+    EngineRig narrow;
+    Access::filterWidth(wide.sp()) = FilterWidth::avx2;
+    Access::filterWidth(narrow.sp()) = FilterWidth::sse;
+    std::vector<RenderCommand> start{parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 4.0f),
+                                     parameter(0, P::osc1Mode, 1.0f),   parameter(0, P::sync, 1.0f),
+                                     parameter(0, P::fmMix, 0.3f),      parameter(0, P::ringMix, 0.3f),
+                                     parameter(0, P::transientMix, 0.5f), parameter(0, P::osc3Level, 0.4f),
+                                     parameter(0, P::resonance, 0.8f)};
+    for (int n = 0; n < 20; ++n) start.push_back(noteOn(n, 36 + 3 * n, 0.9f));
+    for (int block = 0; block < 60; ++block) {
+        std::vector<RenderCommand> events = block == 0 ? start : std::vector<RenderCommand>{};
+        events.push_back(parameter(7, P::filterType, static_cast<float>(block % 8)));
+        if (block % 10 == 5) events.push_back(noteOn(100, 40 + block, 1.0f));
+        wide.render(512, events);
+        narrow.render(512, events);
+        for (std::size_t i = 0; i < wide.left.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(wide.left[i]), std::bit_cast<uint32_t>(narrow.left[i])) << block << " " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(wide.right[i]), std::bit_cast<uint32_t>(narrow.right[i]));
+        }
+    }
+    EXPECT_GT(synth_telemetry_left(wide.sp().bridge()), 0.0f);
 }
 
 TEST(ProcessorWavetables, InstallingPublishesANewBankAndKeepsTheOldOnesAlive) {
