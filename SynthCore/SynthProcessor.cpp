@@ -40,14 +40,13 @@ std::unique_ptr<SynthProcessor> SynthProcessor::create(float sampleRate,
     // builds one.
     WavetableBank::prepareFactoryTables();
     NOLVE_CHECK(!FactoryArps::all().empty(), "the factory arpeggio list is empty");
-    synth_bridge* bridge = synth_bridge_create();
+    BridgeHandle bridge(synth_bridge_create());
     if (bridge == nullptr) return nullptr;
-    return std::unique_ptr<SynthProcessor>(new SynthProcessor(sampleRate, bridge, importedWavetable));
+    return std::unique_ptr<SynthProcessor>(new SynthProcessor(sampleRate, std::move(bridge), importedWavetable));
 }
 
-SynthProcessor::SynthProcessor(float sampleRate, synth_bridge* bridge,
-                               const std::optional<Wavetable>& importedWavetable)
-    : bridge_(bridge),
+SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std::optional<Wavetable>& importedWavetable)
+    : bridge_(std::move(bridge)),
       sampleRate_(sampleRate),
       voices_(makeVoices(sampleRate, std::make_index_sequence<voiceCount>{})),
       effects_(sampleRate),

@@ -65,7 +65,12 @@ public:
     void installWavetable(const std::optional<Wavetable>& wavetable);
 
 private:
-    SynthProcessor(float sampleRate, synth_bridge* bridge, const std::optional<Wavetable>& importedWavetable);
+    struct BridgeDeleter {
+        void operator()(synth_bridge* bridge) const noexcept { synth_bridge_destroy(bridge); }
+    };
+    using BridgeHandle = std::unique_ptr<synth_bridge, BridgeDeleter>;
+
+    SynthProcessor(float sampleRate, BridgeHandle bridge, const std::optional<Wavetable>& importedWavetable);
 
     struct EffectSends {
         float delayMix;
@@ -122,11 +127,7 @@ private:
 
     friend struct SynthProcessorTestAccess;
 
-    struct BridgeDeleter {
-        void operator()(synth_bridge* bridge) const noexcept { synth_bridge_destroy(bridge); }
-    };
-
-    std::unique_ptr<synth_bridge, BridgeDeleter> bridge_;
+    BridgeHandle bridge_;
     float sampleRate_;
     std::array<float, Parameter::count> p_{};       // current values; continuous ones glided
     std::array<float, Parameter::count> target_{};  // last commanded values
