@@ -295,6 +295,23 @@ TEST_F(Commands, RejectedCommandsChangeNothing) {
     EXPECT_EQ(Access::target(sp(), P::cutoff), 20.0f);
 }
 
+TEST_F(Commands, LivingMaterialsNotesPlayTheModalVoiceUntilItDiesAway) {
+    set(P::livingMaterialsVersion, 1.0f);
+    press(60, 1.0f);
+    EXPECT_TRUE(voice(0).usesLivingMaterials);
+    rig.render(4800);
+    EXPECT_GT(synth_telemetry_left(sp().bridge()), 0.0f);
+    lift(60);
+    EXPECT_TRUE(voice(0).released);
+    EXPECT_EQ(voice(0).materials.voice.gated, 0);
+    rig.render(48000 * 8);
+    EXPECT_FALSE(voice(0).active);
+    set(P::livingMaterialsVersion, 0.0f);  // the next note on this voice starts afresh on the analog path
+    press(62);
+    EXPECT_FALSE(voice(0).usesLivingMaterials);
+    EXPECT_EQ(voice(0).amp.stage, Stage::attack);
+}
+
 TEST_F(Commands, MotionAndClockSourceChangesResetTheirCounters) {
     Access::stepIndex(sp()) = 9;
     set(P::clockSource, 1.0f);
