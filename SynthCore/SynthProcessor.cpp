@@ -6,9 +6,12 @@
 #include <limits>
 #include <utility>
 
+#include "SynthCore/DelayTiming.hpp"
 #include "SynthCore/Denormals.hpp"
+#include "SynthCore/LFOTiming.hpp"
 #include "SynthCore/Numeric.hpp"
 #include "SynthCore/Patch.hpp"
+#include "SynthCore/SequencePitch.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 
 namespace nolve {
@@ -29,6 +32,33 @@ std::array<Voice, sizeof...(I)> makeVoices(float sampleRate, std::index_sequence
 
 inline SynthCommand commandOf(const RenderCommand& event) noexcept {
     return SynthCommand{event.kind, event.index, event.a, event.b, event.c, event.d, 0};
+}
+
+// Steps per beat of a division value (division, motionDivision): eighths, sixteenths or
+// thirty-seconds; and the external clock pulses (24 a beat) per step.
+inline int64_t stepsPerBeatOf(float division) noexcept {
+    if (division < 0.5f) return 2;
+    return division < 1.5f ? 4 : 8;
+}
+inline int64_t pulsesPerStepOf(float division) noexcept { return 24 / stepsPerBeatOf(division); }
+
+constexpr float slideSeconds = 0.075f;  // glide time of a sequencer slide
+
+// One step of a global LFO at `rate` Hz; returns its value for the new phase. A new random
+// value is drawn at every wrap, whatever the shape, so switching to sample-and-hold finds one.
+inline float stepLFO(LFO& lfo, float rate, float sampleRate, int shape) noexcept {
+    lfo.phase += rate / sampleRate;
+    if (lfo.phase >= 1.0f) {
+        lfo.random = lfo.noise.next();
+        lfo.phase -= 1.0f;
+    }
+    const float phase = lfo.phase;
+    switch (shape) {
+    case 1: return 1.0f - 4.0f * std::fabs(phase - 0.5f);  // triangle, -1 at 0 and +1 at 0.5
+    case 2: return phase < 0.5f ? 1.0f : -1.0f;             // square
+    case 3: return lfo.random;                              // sample and hold
+    default: return std::sin(6.283185f * phase);            // sine, and any unknown shape
+    }
 }
 
 }  // namespace
@@ -154,7 +184,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         // Musical time.
         if (value(P::clockSource) < 0.5f &&
             (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld))) {
-            if (clockRemaining_ <= 0.0) clockStep(std::nullopt, frames);
+            if (clockRemaining_ <= 0.0) clockStep(std::nullopt);
             clockRemaining_ -= 1.0;
         }
         if (on(value(P::motionOn)) && value(P::clockSource) < 0.5f) advanceMotionLane();
@@ -472,7 +502,7 @@ void SynthProcessor::polyPressure(int note, float pressure) noexcept {
     }
 }
 
-void SynthProcessor::startNote(int64_t note, NoteOrigin origin, int64_t gate, float velocity) noexcept {
+Voice& SynthProcessor::startNote(int64_t note, NoteOrigin origin, int64_t gate, float velocity) noexcept {
     const int n = polyphonyLimit();
 
     // The first free candidate; else take one over: a released voice before an unreleased
@@ -551,6 +581,7 @@ void SynthProcessor::startNote(int64_t note, NoteOrigin origin, int64_t gate, fl
     voice.controlCounter = 0;
     voice.keyPressure = notePressure_[static_cast<std::size_t>(note)];
     lastPitch_ = static_cast<float>(note);
+    return voice;
 }
 
 void SynthProcessor::releaseKey(int note) noexcept {
@@ -615,45 +646,268 @@ void SynthProcessor::dropLatchedKeys() noexcept {
 // ---------------------------------------------------------------------------------------
 // Musical time, global modulators and the processing of the sum
 
-void SynthProcessor::clockStep(std::optional<double> /*duration*/, int64_t /*frames*/) noexcept {
-    // Advances the step position, swing, the sequencer and the arpeggiator.
+void SynthProcessor::clockStep(std::optional<double> given) noexcept {
+    const bool internal = !given.has_value();
+    double duration = internal ? internalStepLength(value(P::division)) : *given;
+
+    const int64_t length = clampInt<int64_t>(asInt(value(P::sequenceLength)), 1, 16);
+    stepIndex_ = (stepIndex_ + 1) % length;  // from -1 the first step is 0
+
+    // The external clock brings its own feel, so swing belongs to the internal clock alone.
+    const double swing = internal ? static_cast<double>(value(P::swing)) : 0.0;
+    duration *= tickCount_ % 2 == 0 ? 1.0 + swing : 1.0 - swing;
+    tickCount_ += 1;
+    // Adding the swung length, rather than setting it, carries the fractions of a frame over
+    // to the next step, so the grid never drifts.
+    if (internal) clockRemaining_ += duration;
+
+    if (on(value(P::sequencerOn))) sequencerStep(duration);
+    if (on(value(P::arpOn))) arpeggiatorStep(duration);
+}
+
+void SynthProcessor::sequencerStep(double duration) noexcept {
+    sequenceRepeats_ = 0;  // ratchets still pending from the previous step are dropped
+    const SequenceStep& step = steps_[static_cast<std::size_t>(stepIndex_)];
+
+    // The probability generator moves only for steps that are left to chance, so the other
+    // steps never change which of them play.
+    bool plays = step.enabled;
+    if (plays && step.probability < 1.0f) {
+        plays = step.probability > 0.0f && step.probability > (sequenceNoise_.next() + 1.0f) / 2.0f;
+    }
+    if (!plays) {
+        sequenceTiePending_ = false;
+        return;
+    }
+
+    sequenceLegato_ = step.slide || sequenceTiePending_;
+    sequenceSlide_ = step.slide;
+    sequenceAccent_ = step.accent;
+    sequenceCutoffLock_ = step.cutoffLock;
+    sequenceNote_ = SequencePitch::resolvedNote(asInt(value(P::sequenceRoot)), step.note,
+                                                asInt(value(P::sequenceScale)));
+    sequenceVelocity_ = step.velocity;
+
+    const int64_t ratchets = clampInt<int64_t>(step.ratchets, 1, 4);
+    sequenceCountdown_ = truncToInt<int64_t>(static_cast<double>(step.delay) * duration);
+    sequenceSpacing_ =
+        std::max<int64_t>(truncToInt<int64_t>((1.0 - static_cast<double>(step.delay)) * duration) / ratchets, 1);
+    // Gates are worked out in 32-bit float like the step's own values, so that a gate of 0.65
+    // over 1000 frames is 650 frames.
+    const bool tie = step.tie && ratchets == 1;
+    const float gate = tie ? (step.gate + 1.0f) * toFloat(duration)
+                           : step.gate * static_cast<float>(sequenceSpacing_);
+    sequenceGate_ = std::max<int64_t>(truncToInt<int64_t>(gate), 1);
+    sequenceRepeats_ = ratchets;
+    sequenceTiePending_ = tie;
+}
+
+void SynthProcessor::arpeggiatorStep(double duration) noexcept {
+    int64_t keys = 0;
+    for (bool h : held_) keys += h ? 1 : 0;
+    if (keys == 0) return;  // nothing to play, and the pattern stays where it is
+
+    const int64_t octaves = clampInt<int64_t>(asInt(value(P::arpOctaves)), 1, 4);
+    const int64_t m = keys * octaves;
+    int64_t n = -1;
+    float velocityScale = 1.0f;
+    float gateScale = 1.0f;
+    switch (asInt(value(P::arpMode))) {
+    case 1:  // down
+        n = (m - 1) - arpIndex_ % m;
+        break;
+    case 2: {  // up and down, without playing the top and bottom notes twice
+        const int64_t cycle = std::max<int64_t>(2 * m - 2, 1);
+        n = arpIndex_ % cycle;
+        if (n >= m) n = cycle - n;
+        break;
+    }
+    case 3: {  // random
+        const float u = noise_.next();
+        n = std::min<int64_t>(truncToInt<int64_t>(static_cast<float>(m) * (u + 1.0f) / 2.0f), m - 1);
+        break;
+    }
+    case 4: {  // pattern; a disabled step is a rest
+        const int64_t length = clampInt<int64_t>(arpLength_, 1, 16);
+        const ArpStep& s = arpSteps_[static_cast<std::size_t>(arpIndex_ % length)];
+        if (s.enabled) {
+            const int64_t octave = clampInt<int64_t>(s.octave, 0, octaves - 1);
+            const int64_t index = s.noteIndex < 0 ? 0 : s.noteIndex;
+            n = keys * octave + index % keys;
+            velocityScale = s.velocity;
+            gateScale = s.gate;
+        }
+        break;
+    }
+    default:  // up, and any unknown mode
+        n = arpIndex_ % m;
+        break;
+    }
+
+    if (n >= 0) {
+        const int64_t octave = n / keys;
+        const int64_t rank = n % keys;
+        int key = -1;
+        int64_t seen = 0;
+        for (int k = 0; k < 128; ++k) {
+            if (!held_[static_cast<std::size_t>(k)]) continue;
+            if (seen == rank) {
+                key = k;
+                break;
+            }
+            ++seen;
+        }
+        if (key >= 0) {
+            const int64_t note = std::min<int64_t>(key + 12 * octave, 127);
+            const int64_t gate = std::max<int64_t>(
+                truncToInt<int64_t>(duration * static_cast<double>(gateScale * value(P::arpGate))), 1);
+            const float velocity = velocityScale * noteVelocity_[static_cast<std::size_t>(key)];
+            startNote(note, NoteOrigin::arpeggiator, gate, velocity);
+        }
+    }
+    arpIndex_ = (arpIndex_ + 1) % 1000000;
 }
 
 void SynthProcessor::clockPulse() noexcept {
-    // Measures the external pulse interval and steps the clock and the motion lane on it.
+    if (lastClockSample_ >= 0) {
+        const int64_t interval = sampleCounter_ - lastClockSample_;
+        // A gap of two seconds or more is a stopped clock, not a tempo.
+        if (interval > 0 && interval < truncToInt<int64_t>(2.0f * sampleRate_)) {
+            const auto frames = static_cast<double>(interval);
+            samplesPerClockPulse_ =
+                samplesPerClockPulse_ == 0.0 ? frames : 0.15 * frames + 0.85 * samplesPerClockPulse_;
+        }
+    }
+    lastClockSample_ = sampleCounter_;
+
+    const int64_t pulsesPerStep = pulsesPerStepOf(value(P::division));
+    if (clockPulseCount_ % pulsesPerStep == 0 &&
+        (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && anyKeyHeld()))) {
+        clockStep(samplesPerClockPulse_ > 0.0 ? samplesPerClockPulse_ * static_cast<double>(pulsesPerStep)
+                                              : internalStepLength(value(P::division)));
+    }
+    if (on(value(P::motionOn)) && clockPulseCount_ % pulsesPerStepOf(value(P::motionDivision)) == 0) {
+        stepMotionLane();
+    }
+    clockPulseCount_ += 1;
 }
 
 void SynthProcessor::transportStart() noexcept {
-    // Sets the clock position back to the start.
+    clockPulseCount_ = 0;
+    stepIndex_ = -1;
+    tickCount_ = 0;
+    duckPhase_ = 0.0f;
+    resetSyncedLFOPhases();
+    motionIndex_ = -1;
+    motionSignal_ = 0.0f;
+    motionRemaining_ = 0.0;
+    lastClockSample_ = -1;
+    samplesPerClockPulse_ = 0.0;
+    sequenceRepeats_ = 0;
+    sequenceTiePending_ = false;
 }
 
 void SynthProcessor::transportStop() noexcept {
-    // Drops the pulse timing and pending sequencer notes.
+    clockPulseCount_ = 0;
+    lastClockSample_ = -1;
+    sequenceRepeats_ = 0;
+    sequenceTiePending_ = false;
 }
 
 void SynthProcessor::advanceMotionLane() noexcept {
-    // Steps the motion lane on the internal clock.
+    // No swing: the lane keeps straight time even under a swung sequence.
+    if (motionRemaining_ <= 0.0) {
+        stepMotionLane();
+        motionRemaining_ += internalStepLength(value(P::motionDivision));
+    }
+    motionRemaining_ -= 1.0;
+}
+
+void SynthProcessor::stepMotionLane() noexcept {
+    motionIndex_ = (motionIndex_ + 1) % 16;
+    // The commanded step value: a lane step is a jump, not a glide.
+    motionSignal_ = target_[static_cast<std::size_t>(P::motionStep1 + motionIndex_)];
 }
 
 void SynthProcessor::firePendingSequencerNotes() noexcept {
-    // Fires the step's next ratchet note when its countdown has run out.
+    if (sequenceRepeats_ < 1) return;
+    if (sequenceCountdown_ < 1) {
+        Voice* sounding = nullptr;
+        if (sequenceLegato_) {
+            for (Voice& voice : voices_) {
+                if (voice.active && !voice.released && voice.origin == NoteOrigin::sequencer) {
+                    sounding = &voice;
+                    break;
+                }
+            }
+        }
+        if (sounding != nullptr) {
+            // A tie or slide carries on the sounding note: new pitch, no new attack.
+            Voice& voice = *sounding;
+            voice.note = static_cast<int>(sequenceNote_);
+            voice.velocity = sequenceVelocity_;
+            voice.gateRemaining = sequenceGate_;
+            voice.stepCutoff = sequenceCutoffLock_;
+            voice.stepAccent = sequenceAccent_;
+            voice.sequenceGlide = sequenceSlide_ ? slideSeconds : 0.0f;
+            if (!sequenceSlide_) voice.pitch = static_cast<float>(sequenceNote_);
+            voice.controlCounter = 0;
+        } else {
+            // The step's accent and lock go to the voice this note started, never to an older
+            // voice that happens to hold the same note.
+            Voice& voice = startNote(sequenceNote_, NoteOrigin::sequencer, sequenceGate_, sequenceVelocity_);
+            voice.stepCutoff = sequenceCutoffLock_;
+            voice.stepAccent = sequenceAccent_;
+        }
+        sequenceLegato_ = false;  // the step's further ratchets start fresh notes
+        sequenceRepeats_ -= 1;
+        sequenceCountdown_ = sequenceSpacing_;
+    }
+    sequenceCountdown_ -= 1;
+}
+
+double SynthProcessor::internalStepLength(float division) const noexcept {
+    return static_cast<double>(sampleRate_) * 60.0 / static_cast<double>(value(P::bpm)) /
+           static_cast<double>(stepsPerBeatOf(division));
 }
 
 float SynthProcessor::beatLength() const noexcept {
     if (on(value(P::clockSource)) && samplesPerClockPulse_ > 0.0) {
-        return static_cast<float>(samplesPerClockPulse_ * 24.0) / sampleRate_;
+        return toFloat(samplesPerClockPulse_ * 24.0) / sampleRate_;
     }
     return 60.0f / value(P::bpm);
 }
 
-std::array<float, 2> SynthProcessor::stepLFOs(float /*beatSeconds*/) noexcept {
-    // The two LFOs, scaled by their depths and the motion macro; silent here.
-    return {0.0f, 0.0f};
+std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds) noexcept {
+    const auto rate = [&](Parameter sync, Parameter division, Parameter freeRate) noexcept {
+        return on(value(sync)) ? LFOTiming::hertz(beatSeconds, asInt(value(division))) : value(freeRate);
+    };
+    const float lfo1 = stepLFO(lfo1_, rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate), sampleRate_,
+                                 asInt(value(P::lfo1Shape)));
+    const float lfo2 = stepLFO(lfo2_, rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate), sampleRate_,
+                                 asInt(value(P::lfo2Shape)));
+    // Under profile 0 the motion macro is LFO 1's depth control: 0.5 leaves it as it is.
+    const float motion = on(value(P::macroProfile)) ? 1.0f : 2.0f * value(P::macroMotion);
+    return {lfo1 * value(P::lfo1Depth) * motion, lfo2 * value(P::lfo2Depth)};
 }
 
-SynthProcessor::EffectSends SynthProcessor::applyEffectSends(float /*beatSeconds*/) const noexcept {
-    // Delay and room sends shaped by the macros, and the tempo-synced delay time; dry here.
-    return EffectSends{0.0f, value(P::delayTime), value(P::delayFeedback), 0.0f};
+SynthProcessor::EffectSends SynthProcessor::applyEffectSends(float beatSeconds) const noexcept {
+    EffectSends sends{value(P::delayMix), value(P::delayTime), value(P::delayFeedback), value(P::roomMix)};
+    // Living Materials voices take the macros themselves, so the sends stay as they are set.
+    if (!on(value(P::livingMaterialsVersion))) {
+        const float space = value(P::macroSpace);
+        if (on(value(P::macroProfile))) {
+            sends.delayMix = clampLow(value(P::delayMix) + (value(P::macroEdge) - 0.5f) * 0.8f, 0.0f, 1.0f);
+            sends.delayFeedback =
+                clampLow(value(P::delayFeedback) + (value(P::macroMotion) - 0.5f) * 0.8f, 0.0f, 0.85f);
+        } else {
+            sends.delayMix = clampLow(2.0f * space * value(P::delayMix), 0.0f, 1.0f);
+        }
+        sends.roomMix =
+            clampLow(2.0f * space * value(P::roomMix) + 0.18f * std::max(space - 0.5f, 0.0f), 0.0f, 1.0f);
+    }
+    if (on(value(P::delaySync))) sends.delayTime = DelayTiming::seconds(beatSeconds, asInt(value(P::delayDivision)));
+    return sends;
 }
 
 StereoFrame SynthProcessor::processEnsemble(StereoFrame in) noexcept {
@@ -668,9 +922,13 @@ StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& se
     return {out.left, out.right};
 }
 
-float SynthProcessor::duckGain(float /*beatSeconds*/) noexcept {
-    // The tempo-locked duck; unity gain here.
-    return 1.0f;
+float SynthProcessor::duckGain(float beatSeconds) noexcept {
+    // Each beat starts at 1 - depth and recovers along a parabola to full level at 62 % of it.
+    const float c = 1.0f - std::min(duckPhase_ / 0.62f, 1.0f);
+    const float gain = 1.0f - value(P::duckDepth) * c * c;
+    duckPhase_ += 1.0f / std::max(beatSeconds * sampleRate_, 1.0f);
+    if (duckPhase_ >= 1.0f) duckPhase_ -= 1.0f;
+    return gain;
 }
 
 }  // namespace nolve

@@ -100,7 +100,8 @@ private:
     void changePedal(bool down) noexcept;
     void allNotesOff() noexcept;
     void polyPressure(int note, float pressure) noexcept;
-    void startNote(int64_t note, NoteOrigin origin, int64_t gate, float velocity) noexcept;
+    // Returns the voice the note went to, so callers can give it more of the note.
+    Voice& startNote(int64_t note, NoteOrigin origin, int64_t gate, float velocity) noexcept;
     void releaseKey(int note) noexcept;
     void releaseVoices(int note) noexcept;
     void retriggerLastHeldKey() noexcept;
@@ -109,15 +110,21 @@ private:
     void resetSyncedLFOPhases() noexcept;
     void dropLatchedKeys() noexcept;
 
-    // Musical time, the global modulators and the sum's processing. These steps are the
-    // seams of the clock, sequencer, arpeggiator, motion lane, LFO, send, ensemble and duck
-    // features: each does what the frame loop needs of its feature while it is switched off.
-    void clockStep(std::optional<double> duration, int64_t frames) noexcept;
+    // Musical time, the global modulators and the processing of the sum, in the order the frame
+    // loop runs them.
+    // One clock step; no duration means the internal clock (its own length, swing, and
+    // clockRemaining extended), a duration comes from the external clock.
+    void clockStep(std::optional<double> duration) noexcept;
+    void sequencerStep(double duration) noexcept;
+    void arpeggiatorStep(double duration) noexcept;
     void clockPulse() noexcept;
     void transportStart() noexcept;
     void transportStop() noexcept;
     void advanceMotionLane() noexcept;
+    void stepMotionLane() noexcept;
     void firePendingSequencerNotes() noexcept;
+    // Frames of one step of a division (0 eighths, 1 sixteenths, 2 thirty-seconds) at the tempo.
+    double internalStepLength(float division) const noexcept;
     float beatLength() const noexcept;
     std::array<float, 2> stepLFOs(float beatSeconds) noexcept;
     EffectSends applyEffectSends(float beatSeconds) const noexcept;
@@ -126,6 +133,7 @@ private:
     float duckGain(float beatSeconds) noexcept;
 
     friend struct SynthProcessorTestAccess;
+    friend struct SynthProcessorFeatureAccess;
 
     BridgeHandle bridge_;
     float sampleRate_;

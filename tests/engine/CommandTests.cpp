@@ -153,6 +153,7 @@ TEST_F(Commands, TheSustainPedalHoldsReleasedKeys) {
 }
 
 TEST_F(Commands, ANewPressReplacesTheLatchedChord) {
+    set(P::clockSource, 1.0f);  // an external clock without pulses: the arpeggiator plays nothing
     set(P::arpOn, 1.0f);
     set(P::arpLatch, 1.0f);
     for (int note : {60, 64, 67}) press(note);
@@ -169,6 +170,7 @@ TEST_F(Commands, ANewPressReplacesTheLatchedChord) {
 }
 
 TEST_F(Commands, TheFirstArpeggioKeyRestartsThePattern) {
+    set(P::clockSource, 1.0f);  // an external clock without pulses: the arpeggiator plays nothing
     set(P::arpOn, 1.0f);
     Access::arpIndex(sp()) = 5;
     Access::clockRemaining(sp()) = 100.0;
@@ -181,6 +183,7 @@ TEST_F(Commands, TheFirstArpeggioKeyRestartsThePattern) {
 }
 
 TEST_F(Commands, SwitchingTheArpeggiatorOffPlaysTheKeysStillDown) {
+    set(P::clockSource, 1.0f);  // an external clock without pulses: the arpeggiator plays nothing
     set(P::polyphony, 8.0f);
     set(P::arpOn, 1.0f);
     set(P::arpLatch, 1.0f);
