@@ -51,9 +51,10 @@ inline float moveBlend(float blend, float target, float rate) noexcept {
 // stands for, and nothing is contracted into fused operations, so each lane's results are bit
 // for bit those of tanh4 and AnalogFilter::process, whatever the width.
 
-// The helpers are inlined whole into each width's entry point (flatten), which compiles them for
-// that width's instruction set.
-#define NOLVE_INLINE inline
+// The helpers are always inlined, so that each width's entry point compiles them whole for its
+// instruction set (at every optimisation level); they use no instruction-set intrinsics of
+// their own beyond SSE2.
+#define NOLVE_INLINE inline __attribute__((always_inline))
 
 // The helpers below take and return vectors wider than the default target's registers; they are
 // always inlined into the entry point compiled for that width, so no call ever passes such a
@@ -74,23 +75,32 @@ NOLVE_INLINE V splat(S v) noexcept {
     return V{} + v;
 }
 
-// maxps and minps, whose NaN rule (a NaN in the first operand gives the second) is the clamp's.
+// maxps and minps: a NaN in the first operand gives the second, the rule of the scalar clamp.
 typedef float F4 __attribute__((vector_size(16)));
 typedef float F8 __attribute__((vector_size(32)));
 
-NOLVE_INLINE F4 maxOf(F4 a, F4 b) noexcept { return reinterpret_cast<F4>(_mm_max_ps(a, b)); }
-NOLVE_INLINE F4 minOf(F4 a, F4 b) noexcept { return reinterpret_cast<F4>(_mm_min_ps(a, b)); }
-__attribute__((target("avx2"))) NOLVE_INLINE F8 maxOf(F8 a, F8 b) noexcept {
-    return reinterpret_cast<F8>(_mm256_max_ps(a, b));
+template <class F>
+NOLVE_INLINE F maxOf(const F& a, const F& b) noexcept {
+    return a > b ? a : b;
 }
-__attribute__((target("avx2"))) NOLVE_INLINE F8 minOf(F8 a, F8 b) noexcept {
-    return reinterpret_cast<F8>(_mm256_min_ps(a, b));
+template <class F>
+NOLVE_INLINE F minOf(const F& a, const F& b) noexcept {
+    return a < b ? a : b;
+}
+
+// A bound GCC cannot see through, so that maxOf and minOf against it compile to single
+// max and min instructions (against a visible constant GCC compares and blends instead).
+template <class F>
+NOLVE_INLINE F bound(float v) noexcept {
+    F x = F{} + v;
+    asm("" : "+x"(x));
+    return x;
 }
 
 // AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does.
 template <class F>
 NOLVE_INLINE F saturateLanes(const F& v) noexcept {
-    const F w = minOf(maxOf(v, splat<F>(-3.0f)), splat<F>(3.0f));
+    const F w = minOf(maxOf(v, bound<F>(-3.0f)), bound<F>(3.0f));
     const F w2 = w * w;
     return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
 }
@@ -138,7 +148,7 @@ NOLVE_INLINE F tanhLanes(const F& x) noexcept {
     p = p * z + 1.33314422036e-1f;
     p = p * z + -3.33332819422e-1f;
     const F small = p * z * magnitude + magnitude;
-    const F a = minOf(magnitude, splat<F>(10.0f));
+    const F a = minOf(magnitude, bound<F>(10.0f));
     const F large = 1.0f - 2.0f / (expLanes<F, I>(a + a) + 1.0f);
     const F unsignedOut = magnitude < 0.625f ? small : large;
     const F out = reinterpret_cast<F>(reinterpret_cast<I>(unsignedOut) | (bits & signBit));
@@ -170,63 +180,76 @@ constexpr std::size_t stageBlock = 0;      // z1 z2 z3 z4
 constexpr std::size_t integratorBlock = 16;  // ic1 ic2 alpha g
 constexpr std::size_t settingBlock = 28;   // g k feedback model
 
+// Picks the width of readBlock.
+template <class F>
+struct As {};
+
 template <class F>
 struct Columns {
     F a, b, c, d;
 };
 
-inline __m128 row(const AnalogFilter* filter, std::size_t offset) noexcept {
-    __m128 r;
+NOLVE_INLINE F4 row(const AnalogFilter* filter, std::size_t offset) noexcept {
+    F4 r;
     std::memcpy(&r, reinterpret_cast<const char*>(filter) + offset, sizeof r);
     return r;
 }
 
-inline Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, F4) noexcept {
-    __m128 r0 = row(f[0], offset), r1 = row(f[1], offset), r2 = row(f[2], offset), r3 = row(f[3], offset);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    return {r0, r1, r2, r3};
+// The 4 x 4 transpose, in each half of an 8-wide vector on its own.
+NOLVE_INLINE Columns<F4> transpose(const F4& r0, const F4& r1, const F4& r2, const F4& r3) noexcept {
+    const F4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const F4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    return {__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+            __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
 }
 
-// Rows of filters 0-3 in the low halves and of filters 4-7 in the high halves, transposed in each half.
-__attribute__((target("avx2"))) inline Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, F8) noexcept {
-    __m256 r0 = _mm256_set_m128(row(f[4], offset), row(f[0], offset));
-    __m256 r1 = _mm256_set_m128(row(f[5], offset), row(f[1], offset));
-    __m256 r2 = _mm256_set_m128(row(f[6], offset), row(f[2], offset));
-    __m256 r3 = _mm256_set_m128(row(f[7], offset), row(f[3], offset));
-    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
-    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
-    r0 = _mm256_shuffle_ps(t0, t1, 0x44);
-    r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
-    r2 = _mm256_shuffle_ps(t2, t3, 0x44);
-    r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
-    return {r0, r1, r2, r3};
+NOLVE_INLINE Columns<F8> transpose(const F8& r0, const F8& r1, const F8& r2, const F8& r3) noexcept {
+    const F8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    return {__builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15),
+            __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
 }
 
-inline void writeRows(AnalogFilter* const* f, std::size_t offset, std::size_t bytes, __m128 r0, __m128 r1, __m128 r2,
-                      __m128 r3) noexcept {
-    std::memcpy(reinterpret_cast<char*>(f[0]) + offset, &r0, bytes);
-    std::memcpy(reinterpret_cast<char*>(f[1]) + offset, &r1, bytes);
-    std::memcpy(reinterpret_cast<char*>(f[2]) + offset, &r2, bytes);
-    std::memcpy(reinterpret_cast<char*>(f[3]) + offset, &r3, bytes);
+// Rows of filters 0-3, and for 8 lanes those of filters 4-7 in the high halves, turned into columns.
+NOLVE_INLINE Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, As<F4>) noexcept {
+    return transpose(row(f[0], offset), row(f[1], offset), row(f[2], offset), row(f[3], offset));
+}
+
+NOLVE_INLINE F8 joined(const F4& low, const F4& high) noexcept {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+NOLVE_INLINE Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, As<F8>) noexcept {
+    return transpose(joined(row(f[0], offset), row(f[4], offset)), joined(row(f[1], offset), row(f[5], offset)),
+                     joined(row(f[2], offset), row(f[6], offset)), joined(row(f[3], offset), row(f[7], offset)));
+}
+
+NOLVE_INLINE void writeRow(AnalogFilter* filter, std::size_t offset, std::size_t bytes, const F4& r) noexcept {
+    std::memcpy(reinterpret_cast<char*>(filter) + offset, &r, bytes);
 }
 
 // Writes the first `bytes` of each filter's row back from four columns.
-inline void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes, const Columns<F4>& c) noexcept {
-    __m128 r0 = c.a, r1 = c.b, r2 = c.c, r3 = c.d;
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    writeRows(f, offset, bytes, r0, r1, r2, r3);
+NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                             const Columns<F4>& c) noexcept {
+    const Columns<F4> r = transpose(c.a, c.b, c.c, c.d);
+    writeRow(f[0], offset, bytes, r.a);
+    writeRow(f[1], offset, bytes, r.b);
+    writeRow(f[2], offset, bytes, r.c);
+    writeRow(f[3], offset, bytes, r.d);
 }
 
-__attribute__((target("avx2"))) inline void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
-                                                       const Columns<F8>& c) noexcept {
-    const __m256 t0 = _mm256_unpacklo_ps(c.a, c.b), t1 = _mm256_unpacklo_ps(c.c, c.d);
-    const __m256 t2 = _mm256_unpackhi_ps(c.a, c.b), t3 = _mm256_unpackhi_ps(c.c, c.d);
-    const __m256 r0 = _mm256_shuffle_ps(t0, t1, 0x44), r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
-    const __m256 r2 = _mm256_shuffle_ps(t2, t3, 0x44), r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
-    writeRows(f, offset, bytes, _mm256_castps256_ps128(r0), _mm256_castps256_ps128(r1), _mm256_castps256_ps128(r2),
-              _mm256_castps256_ps128(r3));
-    writeRows(f + 4, offset, bytes, _mm256_extractf128_ps(r0, 1), _mm256_extractf128_ps(r1, 1),
-              _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
+NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                             const Columns<F8>& c) noexcept {
+    const Columns<F8> r = transpose(c.a, c.b, c.c, c.d);
+    const F8* rows[4] = {&r.a, &r.b, &r.c, &r.d};
+    for (int i = 0; i < 4; ++i) {
+        writeRow(f[i], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 0, 1, 2, 3));
+        writeRow(f[i + 4], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 4, 5, 6, 7));
+    }
 }
 
 // Writes each lane's state and outputs back. A lane whose input or output was not finite has
@@ -277,9 +300,9 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
     for (int j = 0; j < N; ++j) {
         const int at = j * W;
         AnalogFilter* const* filters = f.filter.data() + at;
-        const Columns<F> stages = readBlock(filters, stageBlock, F{});
-        const Columns<F> integrators = readBlock(filters, integratorBlock, F{});
-        const Columns<F> settings = readBlock(filters, settingBlock, F{});
+        const Columns<F> stages = readBlock(filters, stageBlock, As<F>{});
+        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
+        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
         z1[j] = stages.a;
         z2[j] = stages.b;
         z3[j] = stages.c;
@@ -339,8 +362,8 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     for (int j = 0; j < N; ++j) {
         const int at = j * W;
         AnalogFilter* const* filters = f.filter.data() + at;
-        const Columns<F> integrators = readBlock(filters, integratorBlock, F{});
-        const Columns<F> settings = readBlock(filters, settingBlock, F{});
+        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
+        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
         ic1[j] = integrators.a;
         ic2[j] = integrators.b;
         gg[j] = settings.a;
