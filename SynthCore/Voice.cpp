@@ -4,12 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-
 #include <cstring>
 #include <limits>
-
-#include <immintrin.h>
 #include <utility>
+
+#include <emmintrin.h>
 
 #include "SynthCore/Numeric.hpp"
 #include "SynthCore/Parameter.hpp"
@@ -31,7 +30,6 @@ inline void sqrt8(const float* in, float* out) noexcept {
     _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
 }
 
-
 inline float slotFrequency(float pitch, float coarse, float fine) noexcept {
     return 440.0f * std::exp2((pitch + coarse + fine / 100.0f - 69.0f) / 12.0f);
 }
@@ -47,9 +45,10 @@ inline float moveBlend(float blend, float target, float rate) noexcept {
 
 // ---------------------------------------------------------------------------------------
 // Filters of many voices at once. The code is written once over vectors of W floats (GCC vector
-// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8). Every operation is a single-precision IEEE operation, as in the scalar code it
-// stands for, and nothing is contracted into fused operations, so each lane's results are bit
-// for bit those of tanh4 and AnalogFilter::process, whatever the width.
+// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8).
+// Every operation is a single-precision IEEE operation, as in the scalar code it stands for,
+// and nothing is contracted into fused operations, so each lane's results are bit for bit
+// those of tanh4 and AnalogFilter::process, whatever the width.
 
 // The helpers are always inlined, so that each width's entry point compiles them whole for its
 // instruction set (at every optimisation level); they use no instruction-set intrinsics of
