@@ -616,27 +616,30 @@ void SynthProcessor::dropLatchedKeys() noexcept {
 // Musical time, global modulators and the processing of the sum
 
 void SynthProcessor::clockStep(std::optional<double> /*duration*/, int64_t /*frames*/) noexcept {
-    // Advances the step position, swing, the sequencer and the arpeggiator.
+    // One clock step: step position, swing, the sequencer's and the arpeggiator's notes. Not
+    // built yet, so a step plays nothing.
 }
 
 void SynthProcessor::clockPulse() noexcept {
-    // Measures the external pulse interval and steps the clock and the motion lane on it.
+    // One external clock pulse: its interval, and the clock and motion-lane steps on it. Not
+    // built yet.
 }
 
 void SynthProcessor::transportStart() noexcept {
-    // Sets the clock position back to the start.
+    // Back to the start of the clock. Not built yet.
 }
 
 void SynthProcessor::transportStop() noexcept {
-    // Drops the pulse timing and pending sequencer notes.
+    // Drops the pulse timing and pending sequencer notes. Not built yet.
 }
 
 void SynthProcessor::advanceMotionLane() noexcept {
-    // Steps the motion lane on the internal clock.
+    // The motion lane on the internal clock. Not built yet: its signal stays 0.
 }
 
 void SynthProcessor::firePendingSequencerNotes() noexcept {
-    // Fires the step's next ratchet note when its countdown has run out.
+    // The next ratchet note of a step once its countdown has run out. Not built yet: no
+    // sequencer note is ever pending.
 }
 
 float SynthProcessor::beatLength() const noexcept {
@@ -647,12 +650,13 @@ float SynthProcessor::beatLength() const noexcept {
 }
 
 std::array<float, 2> SynthProcessor::stepLFOs(float /*beatSeconds*/) noexcept {
-    // The two LFOs, scaled by their depths and the motion macro; silent here.
+    // The two LFOs, scaled by their depths and the motion macro. Not built yet: both give 0.
     return {0.0f, 0.0f};
 }
 
 SynthProcessor::EffectSends SynthProcessor::applyEffectSends(float /*beatSeconds*/) const noexcept {
-    // Delay and room sends shaped by the macros, and the tempo-synced delay time; dry here.
+    // Delay and room sends shaped by the macros, and the tempo-synced delay time. Not built
+    // yet: the delay and the room get no signal.
     return EffectSends{0.0f, value(P::delayTime), value(P::delayFeedback), 0.0f};
 }
 
@@ -669,7 +673,7 @@ StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& se
 }
 
 float SynthProcessor::duckGain(float /*beatSeconds*/) noexcept {
-    // The tempo-locked duck; unity gain here.
+    // The tempo-locked duck and its beat phase. Not built yet: unity gain.
     return 1.0f;
 }
 

@@ -109,9 +109,10 @@ private:
     void resetSyncedLFOPhases() noexcept;
     void dropLatchedKeys() noexcept;
 
-    // Musical time, the global modulators and the sum's processing. These steps are the
-    // seams of the clock, sequencer, arpeggiator, motion lane, LFO, send, ensemble and duck
-    // features: each does what the frame loop needs of its feature while it is switched off.
+    // Musical time, the global modulators and the processing of the sum, in the order the frame
+    // loop runs them. The clock, sequencer, arpeggiator, motion lane, LFOs, macro-shaped sends
+    // and duck are not built yet: until they are, their steps do what the frame loop needs of
+    // each feature while it is switched off (no steps, LFOs at 0, dry sends, unity duck).
     void clockStep(std::optional<double> duration, int64_t frames) noexcept;
     void clockPulse() noexcept;
     void transportStart() noexcept;
