@@ -96,13 +96,21 @@ NOLVE_INLINE F bound(float v) noexcept {
     return x;
 }
 
-// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does.
+// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does. Made
+// once per batch, so that its bounds are set up once.
 template <class F>
-NOLVE_INLINE F saturateLanes(const F& v) noexcept {
-    const F w = minOf(maxOf(v, bound<F>(-3.0f)), bound<F>(3.0f));
-    const F w2 = w * w;
-    return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
-}
+struct Saturation {
+    F lo;
+    F hi;
+
+    NOLVE_INLINE Saturation() noexcept : lo(bound<F>(-3.0f)), hi(bound<F>(3.0f)) {}
+
+    NOLVE_INLINE F operator()(const F& v) const noexcept {
+        const F w = minOf(maxOf(v, lo), hi);
+        const F w2 = w * w;
+        return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
+    }
+};
 
 // All ones where the value is neither infinite nor NaN.
 template <class F, class I>
@@ -292,6 +300,7 @@ template <int W, int M>
 NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
+    const Saturation<F> saturate;
     const int N = M == 1 ? 1 : groupCount;
     F z1[M], z2[M], z3[M], z4[M], s1[M], s2[M], s3[M], s4[M];
     F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
@@ -312,22 +321,22 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
         gain[j] = 1.0f + 0.15f * feedback[j];
         saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
         // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
-        s1[j] = saturateLanes(z1[j]);
-        s2[j] = saturateLanes(z2[j]);
-        s3[j] = saturateLanes(z3[j]);
-        s4[j] = saturateLanes(z4[j]);
+        s1[j] = saturate(z1[j]);
+        s2[j] = saturate(z2[j]);
+        s3[j] = saturate(z3[j]);
+        s4[j] = saturate(z4[j]);
         cleared[j] = I{};
     }
 #pragma GCC unroll 2
     for (int n = 0; n < 2; ++n) {
         F u[M];
-        for (int j = 0; j < N; ++j) u[j] = saturateLanes(x[n][j] - feedback[j] * z4[j]);
+        for (int j = 0; j < N; ++j) u[j] = saturate(x[n][j] - feedback[j] * z4[j]);
         for (int j = 0; j < N; ++j) z1[j] = z1[j] + alpha[j] * (u[j] - s1[j]);
-        for (int j = 0; j < N; ++j) s1[j] = saturateLanes(z1[j]);
+        for (int j = 0; j < N; ++j) s1[j] = saturate(z1[j]);
         for (int j = 0; j < N; ++j) z2[j] = z2[j] + alpha[j] * (s1[j] - s2[j]);
-        for (int j = 0; j < N; ++j) s2[j] = saturateLanes(z2[j]);
+        for (int j = 0; j < N; ++j) s2[j] = saturate(z2[j]);
         for (int j = 0; j < N; ++j) z3[j] = z3[j] + alpha[j] * (s2[j] - s3[j]);
-        for (int j = 0; j < N; ++j) s3[j] = saturateLanes(z3[j]);
+        for (int j = 0; j < N; ++j) s3[j] = saturate(z3[j]);
         for (int j = 0; j < N; ++j) {
             z4[j] = z4[j] + alpha[j] * (s3[j] - s4[j]);
             const F out = (twelve[j] ? z2[j] : z4[j]) * gain[j];
@@ -340,7 +349,7 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
             s1[j] = keep(s1[j], ok);
             s2[j] = keep(s2[j], ok);
             s3[j] = keep(s3[j], ok);
-            if (n == 0) s4[j] = saturateLanes(z4[j]);
+            if (n == 0) s4[j] = saturate(z4[j]);
             y[n][j] = keep(out, ok);
             cleared[j] |= ~ok;
         }
@@ -355,6 +364,7 @@ template <int W, int M>
 NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
+    const Saturation<F> saturate;
     const int N = M == 1 ? 1 : groupCount;
     F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
     I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
@@ -381,7 +391,7 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     for (int n = 0; n < 2; ++n) {
         for (int j = 0; j < N; ++j) {
             const F xn = x[n][j];
-            const F driven = saturateLanes(1.5f * xn - drive[j] * saturateLanes(ic2[j]));
+            const F driven = saturate(1.5f * xn - drive[j] * saturate(ic2[j]));
             const F in = bite[j] ? driven : xn;
             const F band = (gg[j] * (in - ic2[j]) + ic1[j]) / denominator[j];
             const F low = ic2[j] + gg[j] * band;
@@ -391,7 +401,7 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
             const F notch = low + high;
             F out = takesLow[j] ? low : (takesHigh[j] ? high : (takesBand[j] ? band : notch));
             const I ok = finiteLanes<F, I>(xn) & finiteLanes<F, I>(out);
-            out = bite[j] ? saturateLanes(1.6f * out) : out;
+            out = bite[j] ? saturate(1.6f * out) : out;
             ic1[j] = keep(ic1[j], ok);
             ic2[j] = keep(ic2[j], ok);
             y[n][j] = keep(out, ok);
