@@ -1041,7 +1041,7 @@ inline StereoFrame renderPool(std::span<Voice> voices, const VoiceInputs& in, Fi
     const std::size_t count = std::min(voices.size(), most);
     for (std::size_t i = 0; i < count; ++i) {
         Voice& voice = voices[i];
-        if (i + 1 < count) voices[i + 1].prefetch();
+        if (i + 1 < count && voices[i + 1].active) voices[i + 1].prefetch();
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,

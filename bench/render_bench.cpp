@@ -146,5 +146,5 @@ BENCHMARK(BM_FirstRenderWithFullResend);
 
 
 void BM_InitPatch_NVoices(benchmark::State& state) { initPatch(state, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_InitPatch_NVoices)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
+BENCHMARK(BM_InitPatch_NVoices)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
 BENCHMARK_MAIN();
