@@ -82,19 +82,23 @@ void NolveAudioUnit::buildParameterTree() {
     const std::weak_ptr<NolveAudioUnit> weak = weakSelf<NolveAudioUnit>();
     tree->setImplementorValueProvider([weak](const AudioParameter& parameter) {
         const auto unit = weak.lock();
-        const auto slot = slotOfAddress(parameter.address());
-        if (unit == nullptr || !slot) return 0.0f;
-        return synth_controls_get(unit->controls_, *slot);
+        return unit != nullptr ? unit->parameterValue(parameter.address()) : 0.0f;
     });
     // Nothing is clamped or forwarded here: the render block finds the slot changed and the
     // engine normalises the value.
     tree->setImplementorValueObserver([weak](const AudioParameter& parameter, float value) {
-        const auto unit = weak.lock();
-        const auto slot = slotOfAddress(parameter.address());
-        if (unit == nullptr || !slot) return;
-        synth_controls_set(unit->controls_, *slot, value);
+        if (const auto unit = weak.lock()) unit->setParameterValue(parameter.address(), value);
     });
     setParameterTree(std::move(tree));
+}
+
+float NolveAudioUnit::parameterValue(ParameterAddress address) const noexcept {
+    const auto slot = slotOfAddress(address);
+    return slot ? synth_controls_get(controls_, *slot) : 0.0f;
+}
+
+void NolveAudioUnit::setParameterValue(ParameterAddress address, float value) noexcept {
+    if (const auto slot = slotOfAddress(address)) synth_controls_set(controls_, *slot, value);
 }
 
 std::shared_ptr<AudioUnitBusArray> NolveAudioUnit::outputBusses() { return stereoBusses_; }

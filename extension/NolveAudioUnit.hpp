@@ -77,6 +77,11 @@ public:
     // 0...15. The tree is not touched.
     bool writeSequenceStep(const SequenceStep& step, std::int64_t index);
 
+    // What the tree's value provider and observer do: the control slot of the address. Addresses
+    // at or above 2^32 read 0 and ignore writes rather than alias a low slot.
+    float parameterValue(ParameterAddress address) const noexcept;
+    void setParameterValue(ParameterAddress address, float value) noexcept;
+
     // --- Rendering.
     RenderBlock internalRenderBlock() override;
 
