@@ -199,6 +199,10 @@ TEST(AudioUnitState, AnUnusableArpeggioFallsBackToEightUp) {
 TEST(AudioUnitState, RejectedStatesChangeNothing) {
     const auto unit = makeUnit();
     unit->setCurrentPreset(AudioUnitPreset{4, ""});
+    Patch withTable = FactoryPresets::all()[4];
+    withTable.importedWavetable = Wavetable{"kept", std::vector<std::vector<float>>(8, std::vector<float>(1024, 0.5f)),
+                                            Uuid::random()};
+    unit->apply(withTable, FactoryArps::all()[6]);
     setSlot(*unit, 19, 1234.0f);
     const auto before = slotBits(*unit);
     ObserverRecorder recorder(*unit);
@@ -243,6 +247,7 @@ TEST(AudioUnitState, RejectedStatesChangeNothing) {
     unit->setFullState(std::nullopt);
     EXPECT_EQ(slotBits(*unit), before);
     EXPECT_TRUE(recorder.changes().empty());
+    EXPECT_EQ(unit->stateWavetable(), withTable.importedWavetable);
 }
 
 TEST(AudioUnitState, NonFiniteParametersAreSavedAsTheirNormalisedValues) {
