@@ -349,6 +349,8 @@ TEST_F(ToolTest, EqualArgumentsGiveIdenticalFiles) {
     const std::string a = slurp(dir / "a.wav");
     EXPECT_GT(a.size(), 2u * 48000u * 2u * 4u);
     EXPECT_EQ(a, slurp(dir / "b.wav"));
+    // No chunk that records the time of writing, so renders a second apart match too.
+    EXPECT_EQ(a.substr(0, 200).find("PEAK"), std::string::npos);
     EXPECT_GT(peakOf(readWav(dir / "a.wav")), 0.01f);
 }
 
