@@ -1,0 +1,167 @@
+// Replaces every global allocation and deallocation function with a counting one, to show that
+// the render path neither allocates nor frees, and to make one allocation fail on purpose.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "SynthCore/Parameter.hpp"
+#include "SynthCore/RenderCommand.hpp"
+#include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/bridge/synth_bridge.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+std::atomic<long> deallocations{0};
+// The next nothrow allocation of exactly this size fails (0 = none).
+std::atomic<std::size_t> failNothrowOfSize{0};
+
+void* allocate(std::size_t size, std::size_t alignment) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    return std::aligned_alloc(alignment, rounded);
+}
+
+void* allocateOrThrow(std::size_t size, std::size_t alignment) {
+    void* p = allocate(size, alignment);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void* allocateNothrow(std::size_t size, std::size_t alignment) noexcept {
+    std::size_t expected = size;
+    if (size != 0 && failNothrowOfSize.compare_exchange_strong(expected, 0)) return nullptr;
+    return allocate(size, alignment);
+}
+
+void release(void* p) noexcept {
+    if (p == nullptr) return;
+    deallocations.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+
+constexpr std::size_t plain = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size, plain); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size, plain); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNothrow(size, plain); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateNothrow(size, plain); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocateNothrow(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocateNothrow(size, static_cast<std::size_t>(a));
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+
+namespace nolve {
+namespace {
+
+using P = Parameter;
+
+RenderCommand command(int64_t frame, CommandKind kind, int32_t index = 0, float a = 0.0f, float b = 0.0f,
+                      float c = 0.0f, float d = 0.0f) {
+    return RenderCommand{frame, static_cast<int32_t>(kind), index, a, b, c, d};
+}
+
+RenderCommand set(int64_t frame, Parameter p, float v) { return command(frame, CommandKind::setParameter, p.rawValue(), v); }
+
+TEST(RenderAllocation, TheCountingAllocatorSeesAllocations) {
+    const long before = allocations.load();
+    auto* p = new int(3);
+    auto* q = new (std::align_val_t{64}) double[4];
+    delete p;
+    ::operator delete[](q, std::align_val_t{64});
+    EXPECT_EQ(allocations.load() - before, 2);
+}
+
+TEST(RenderAllocation, RenderingAllocatesNothing) {
+    auto sp = SynthProcessor::create(48000.0f);
+    ASSERT_NE(sp, nullptr);
+    constexpr int64_t frames = 512;
+    std::vector<float> left(frames), right(frames);
+
+    // Every call's events are built before counting starts.
+    std::vector<std::vector<RenderCommand>> calls;
+    {
+        std::vector<RenderCommand> notes{set(0, P::polyphony, 24.0f), set(0, P::unisonCount, 7.0f),
+                                         set(0, P::fmMix, 0.5f), set(0, P::transientMix, 0.5f),
+                                         set(0, P::ringMix, 0.5f), set(0, P::osc1Mode, 1.0f)};
+        for (int n = 0; n < 30; ++n) notes.push_back(command(n * 16, CommandKind::noteOn, 30 + 3 * n, 0.9f));  // steals
+        calls.push_back(notes);
+    }
+    for (int model = 0; model < 8; ++model) {
+        calls.push_back({set(0, P::filterType, static_cast<float>(model)), set(100, P::polyphony, 4.0f),
+                         command(200, CommandKind::noteOn, 60 + model, 0.7f), command(300, CommandKind::polyPressure, 60, 0.3f),
+                         command(400, CommandKind::noteOff, 60 + model), set(450, P::polyphony, 24.0f)});
+    }
+    {
+        // Every parameter to its upper and then its lower bound, and back to Init.
+        std::vector<RenderCommand> everything;
+        for (Parameter p : Parameter::allCases()) everything.push_back(set(10, p, p.range().upper));
+        for (int n = 0; n < 8; ++n) everything.push_back(command(20, CommandKind::noteOn, 40 + n, 1.0f));
+        for (Parameter p : Parameter::allCases()) everything.push_back(set(200, p, p.range().lower));
+        for (int n = 0; n < 8; ++n) everything.push_back(command(210, CommandKind::noteOn, 50 + n, 1.0f));
+        for (Parameter p : Parameter::allCases()) everything.push_back(set(400, p, p.initValue()));
+        calls.push_back(everything);
+    }
+    calls.push_back({command(0, CommandKind::sustainPedal, 0, 1.0f), command(1, CommandKind::noteOn, 60, 1.0f),
+                     command(2, CommandKind::noteOff, 60), command(3, CommandKind::sustainPedal, 0, 0.0f),
+                     set(4, P::arpOn, 1.0f), set(4, P::arpLatch, 1.0f), command(5, CommandKind::noteOn, 64, 1.0f),
+                     set(6, P::arpOn, 0.0f), set(7, P::sequencerOn, 1.0f), set(8, P::sequencerOn, 0.0f),
+                     set(9, P::livingMaterialsVersion, 1.0f), command(10, CommandKind::noteOn, 67, 1.0f),
+                     command(300, CommandKind::allNotesOff), command(301, CommandKind::clockPulse),
+                     command(302, CommandKind::transportStart), command(303, CommandKind::transportStop),
+                     command(304, CommandKind::setSequenceStep, 2, 3.0f, 0.5f, 0.5f, 1.0f),
+                     command(305, CommandKind::setArpStep, 2, 1.0f, 1.0f, 0.5f, 0.5f),
+                     command(306, CommandKind::pitchBend, 0, 0.5f), command(307, CommandKind::modWheel, 0, 0.5f)});
+
+    const long allocatedBefore = allocations.load();
+    const long freedBefore = deallocations.load();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& events : calls) {
+            for (int n = 0; n < 40; ++n) {
+                synth_bridge_push(sp->bridge(), SynthCommand::init(static_cast<int32_t>(CommandKind::setParameter),
+                                                                   P::cutoff, 200.0f + 50.0f * static_cast<float>(n)));
+            }
+            sp->render(left.data(), right.data(), frames, 0, events);
+            sp->render(left.data(), right.data(), frames, 0, {});
+        }
+        sp->render(left.data(), right.data(), 0, 0, {});
+    }
+    EXPECT_EQ(allocations.load() - allocatedBefore, 0);
+    EXPECT_EQ(deallocations.load() - freedBefore, 0);
+    EXPECT_GT(synth_telemetry_voices(sp->bridge()), -1);
+}
+
+TEST(RenderAllocation, AProcessorWhoseBridgeCannotBeAllocatedIsNotMade) {
+    failNothrowOfSize.store(sizeof(synth_bridge));
+    EXPECT_EQ(SynthProcessor::create(48000.0f), nullptr);
+    EXPECT_EQ(failNothrowOfSize.load(), 0u);  // the bridge's allocation was the one refused
+    EXPECT_NE(SynthProcessor::create(48000.0f), nullptr);
+}
+
+}  // namespace
+}  // namespace nolve
