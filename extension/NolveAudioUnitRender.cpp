@@ -127,8 +127,9 @@ PlatformStatus NolveAudioUnit::onAllocateRenderResources() {
         return PlatformError{errorDomain, audio_unit_status::formatNotSupported};
     }
     std::unique_ptr<SynthProcessor> made = SynthProcessor::create(sampleRate, stateWavetable());
-    // The rate was checked above, so only the bridge can have failed.
-    NOLVE_CHECK(made != nullptr, "Cannot allocate real-time bridge");
+    // The rate was checked above, so only the bridge can have failed: the allocation fails
+    // and the unit stays unallocated, instead of taking the host down.
+    if (made == nullptr) return PlatformError{errorDomain, -1};
 
     scratchLeft_ = std::make_unique<float[]>(frames);
     scratchRight_ = std::make_unique<float[]>(frames);

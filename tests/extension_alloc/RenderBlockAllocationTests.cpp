@@ -13,6 +13,7 @@
 
 #include "SynthCore/HostControlLayout.hpp"
 #include "SynthCore/Parameter.hpp"
+#include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/bridge/synth_controls.h"
 #include "extension/TestHost.hpp"
 
@@ -187,6 +188,21 @@ TEST(RenderBlockAllocation, CreationFailsWhenTheControlBlockCannotBeObtained) {
 
     // The next one is made as usual.
     EXPECT_TRUE(factory.createAudioUnit(nolveComponentDescription).ok());
+}
+
+TEST(RenderBlockAllocation, AllocationFailsWhenTheBridgeCannotBeObtained) {
+    auto unit = makeUnit();
+    failNothrowOfSize = sizeof(synth_bridge);
+    const PlatformStatus status = unit->allocateRenderResources();
+    const std::size_t left = failNothrowOfSize.exchange(0);
+    EXPECT_EQ(left, 0u);  // the bridge's allocation was the one refused
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, (PlatformError{"NolveAudioUnit", -1}));
+    EXPECT_FALSE(unit->renderResourcesAllocated());
+
+    // The host may try again, and then the unit renders.
+    EXPECT_FALSE(unit->allocateRenderResources());
+    EXPECT_TRUE(unit->renderResourcesAllocated());
 }
 
 }  // namespace
