@@ -4,12 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-
 #include <cstring>
 #include <limits>
-
-#include <immintrin.h>
 #include <utility>
+
+#include <emmintrin.h>
 
 #include "SynthCore/Numeric.hpp"
 #include "SynthCore/Parameter.hpp"
@@ -31,7 +30,6 @@ inline void sqrt8(const float* in, float* out) noexcept {
     _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
 }
 
-
 inline float slotFrequency(float pitch, float coarse, float fine) noexcept {
     return 440.0f * std::exp2((pitch + coarse + fine / 100.0f - 69.0f) / 12.0f);
 }
@@ -47,13 +45,15 @@ inline float moveBlend(float blend, float target, float rate) noexcept {
 
 // ---------------------------------------------------------------------------------------
 // Filters of many voices at once. The code is written once over vectors of W floats (GCC vector
-// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8). Every operation is a single-precision IEEE operation, as in the scalar code it
-// stands for, and nothing is contracted into fused operations, so each lane's results are bit
-// for bit those of tanh4 and AnalogFilter::process, whatever the width.
+// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8).
+// Every operation is a single-precision IEEE operation, as in the scalar code it stands for,
+// and nothing is contracted into fused operations, so each lane's results are bit for bit
+// those of tanh4 and AnalogFilter::process, whatever the width.
 
-// The helpers are inlined whole into each width's entry point (flatten), which compiles them for
-// that width's instruction set.
-#define NOLVE_INLINE inline
+// The helpers are always inlined, so that each width's entry point compiles them whole for its
+// instruction set (at every optimisation level); they use no instruction-set intrinsics of
+// their own beyond SSE2.
+#define NOLVE_INLINE inline __attribute__((always_inline))
 
 // The helpers below take and return vectors wider than the default target's registers; they are
 // always inlined into the entry point compiled for that width, so no call ever passes such a
@@ -74,26 +74,43 @@ NOLVE_INLINE V splat(S v) noexcept {
     return V{} + v;
 }
 
-// maxps and minps, whose NaN rule (a NaN in the first operand gives the second) is the clamp's.
+// maxps and minps: a NaN in the first operand gives the second, the rule of the scalar clamp.
 typedef float F4 __attribute__((vector_size(16)));
 typedef float F8 __attribute__((vector_size(32)));
 
-NOLVE_INLINE F4 maxOf(F4 a, F4 b) noexcept { return reinterpret_cast<F4>(_mm_max_ps(a, b)); }
-NOLVE_INLINE F4 minOf(F4 a, F4 b) noexcept { return reinterpret_cast<F4>(_mm_min_ps(a, b)); }
-__attribute__((target("avx2"))) NOLVE_INLINE F8 maxOf(F8 a, F8 b) noexcept {
-    return reinterpret_cast<F8>(_mm256_max_ps(a, b));
+template <class F>
+NOLVE_INLINE F maxOf(const F& a, const F& b) noexcept {
+    return a > b ? a : b;
 }
-__attribute__((target("avx2"))) NOLVE_INLINE F8 minOf(F8 a, F8 b) noexcept {
-    return reinterpret_cast<F8>(_mm256_min_ps(a, b));
+template <class F>
+NOLVE_INLINE F minOf(const F& a, const F& b) noexcept {
+    return a < b ? a : b;
 }
 
-// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does.
+// A bound GCC cannot see through, so that maxOf and minOf against it compile to single
+// max and min instructions (against a visible constant GCC compares and blends instead).
 template <class F>
-NOLVE_INLINE F saturateLanes(const F& v) noexcept {
-    const F w = minOf(maxOf(v, splat<F>(-3.0f)), splat<F>(3.0f));
-    const F w2 = w * w;
-    return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
+NOLVE_INLINE F bound(float v) noexcept {
+    F x = F{} + v;
+    asm("" : "+x"(x));
+    return x;
 }
+
+// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does. Made
+// once per batch, so that its bounds are set up once.
+template <class F>
+struct Saturation {
+    F lo;
+    F hi;
+
+    NOLVE_INLINE Saturation() noexcept : lo(bound<F>(-3.0f)), hi(bound<F>(3.0f)) {}
+
+    NOLVE_INLINE F operator()(const F& v) const noexcept {
+        const F w = minOf(maxOf(v, lo), hi);
+        const F w2 = w * w;
+        return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
+    }
+};
 
 // All ones where the value is neither infinite nor NaN.
 template <class F, class I>
@@ -138,7 +155,7 @@ NOLVE_INLINE F tanhLanes(const F& x) noexcept {
     p = p * z + 1.33314422036e-1f;
     p = p * z + -3.33332819422e-1f;
     const F small = p * z * magnitude + magnitude;
-    const F a = minOf(magnitude, splat<F>(10.0f));
+    const F a = minOf(magnitude, bound<F>(10.0f));
     const F large = 1.0f - 2.0f / (expLanes<F, I>(a + a) + 1.0f);
     const F unsignedOut = magnitude < 0.625f ? small : large;
     const F out = reinterpret_cast<F>(reinterpret_cast<I>(unsignedOut) | (bits & signBit));
@@ -170,63 +187,76 @@ constexpr std::size_t stageBlock = 0;      // z1 z2 z3 z4
 constexpr std::size_t integratorBlock = 16;  // ic1 ic2 alpha g
 constexpr std::size_t settingBlock = 28;   // g k feedback model
 
+// Picks the width of readBlock.
+template <class F>
+struct As {};
+
 template <class F>
 struct Columns {
     F a, b, c, d;
 };
 
-inline __m128 row(const AnalogFilter* filter, std::size_t offset) noexcept {
-    __m128 r;
+NOLVE_INLINE F4 row(const AnalogFilter* filter, std::size_t offset) noexcept {
+    F4 r;
     std::memcpy(&r, reinterpret_cast<const char*>(filter) + offset, sizeof r);
     return r;
 }
 
-inline Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, F4) noexcept {
-    __m128 r0 = row(f[0], offset), r1 = row(f[1], offset), r2 = row(f[2], offset), r3 = row(f[3], offset);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    return {r0, r1, r2, r3};
+// The 4 x 4 transpose, in each half of an 8-wide vector on its own.
+NOLVE_INLINE Columns<F4> transpose(const F4& r0, const F4& r1, const F4& r2, const F4& r3) noexcept {
+    const F4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const F4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    return {__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+            __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
 }
 
-// Rows of filters 0-3 in the low halves and of filters 4-7 in the high halves, transposed in each half.
-__attribute__((target("avx2"))) inline Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, F8) noexcept {
-    __m256 r0 = _mm256_set_m128(row(f[4], offset), row(f[0], offset));
-    __m256 r1 = _mm256_set_m128(row(f[5], offset), row(f[1], offset));
-    __m256 r2 = _mm256_set_m128(row(f[6], offset), row(f[2], offset));
-    __m256 r3 = _mm256_set_m128(row(f[7], offset), row(f[3], offset));
-    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
-    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
-    r0 = _mm256_shuffle_ps(t0, t1, 0x44);
-    r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
-    r2 = _mm256_shuffle_ps(t2, t3, 0x44);
-    r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
-    return {r0, r1, r2, r3};
+NOLVE_INLINE Columns<F8> transpose(const F8& r0, const F8& r1, const F8& r2, const F8& r3) noexcept {
+    const F8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    return {__builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15),
+            __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
 }
 
-inline void writeRows(AnalogFilter* const* f, std::size_t offset, std::size_t bytes, __m128 r0, __m128 r1, __m128 r2,
-                      __m128 r3) noexcept {
-    std::memcpy(reinterpret_cast<char*>(f[0]) + offset, &r0, bytes);
-    std::memcpy(reinterpret_cast<char*>(f[1]) + offset, &r1, bytes);
-    std::memcpy(reinterpret_cast<char*>(f[2]) + offset, &r2, bytes);
-    std::memcpy(reinterpret_cast<char*>(f[3]) + offset, &r3, bytes);
+// Rows of filters 0-3, and for 8 lanes those of filters 4-7 in the high halves, turned into columns.
+NOLVE_INLINE Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, As<F4>) noexcept {
+    return transpose(row(f[0], offset), row(f[1], offset), row(f[2], offset), row(f[3], offset));
+}
+
+NOLVE_INLINE F8 joined(const F4& low, const F4& high) noexcept {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+NOLVE_INLINE Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, As<F8>) noexcept {
+    return transpose(joined(row(f[0], offset), row(f[4], offset)), joined(row(f[1], offset), row(f[5], offset)),
+                     joined(row(f[2], offset), row(f[6], offset)), joined(row(f[3], offset), row(f[7], offset)));
+}
+
+NOLVE_INLINE void writeRow(AnalogFilter* filter, std::size_t offset, std::size_t bytes, const F4& r) noexcept {
+    std::memcpy(reinterpret_cast<char*>(filter) + offset, &r, bytes);
 }
 
 // Writes the first `bytes` of each filter's row back from four columns.
-inline void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes, const Columns<F4>& c) noexcept {
-    __m128 r0 = c.a, r1 = c.b, r2 = c.c, r3 = c.d;
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    writeRows(f, offset, bytes, r0, r1, r2, r3);
+NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                             const Columns<F4>& c) noexcept {
+    const Columns<F4> r = transpose(c.a, c.b, c.c, c.d);
+    writeRow(f[0], offset, bytes, r.a);
+    writeRow(f[1], offset, bytes, r.b);
+    writeRow(f[2], offset, bytes, r.c);
+    writeRow(f[3], offset, bytes, r.d);
 }
 
-__attribute__((target("avx2"))) inline void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
-                                                       const Columns<F8>& c) noexcept {
-    const __m256 t0 = _mm256_unpacklo_ps(c.a, c.b), t1 = _mm256_unpacklo_ps(c.c, c.d);
-    const __m256 t2 = _mm256_unpackhi_ps(c.a, c.b), t3 = _mm256_unpackhi_ps(c.c, c.d);
-    const __m256 r0 = _mm256_shuffle_ps(t0, t1, 0x44), r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
-    const __m256 r2 = _mm256_shuffle_ps(t2, t3, 0x44), r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
-    writeRows(f, offset, bytes, _mm256_castps256_ps128(r0), _mm256_castps256_ps128(r1), _mm256_castps256_ps128(r2),
-              _mm256_castps256_ps128(r3));
-    writeRows(f + 4, offset, bytes, _mm256_extractf128_ps(r0, 1), _mm256_extractf128_ps(r1, 1),
-              _mm256_extractf128_ps(r2, 1), _mm256_extractf128_ps(r3, 1));
+NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                             const Columns<F8>& c) noexcept {
+    const Columns<F8> r = transpose(c.a, c.b, c.c, c.d);
+    const F8* rows[4] = {&r.a, &r.b, &r.c, &r.d};
+    for (int i = 0; i < 4; ++i) {
+        writeRow(f[i], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 0, 1, 2, 3));
+        writeRow(f[i + 4], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 4, 5, 6, 7));
+    }
 }
 
 // Writes each lane's state and outputs back. A lane whose input or output was not finite has
@@ -270,6 +300,7 @@ template <int W, int M>
 NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
+    const Saturation<F> saturate;
     const int N = M == 1 ? 1 : groupCount;
     F z1[M], z2[M], z3[M], z4[M], s1[M], s2[M], s3[M], s4[M];
     F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
@@ -277,9 +308,9 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
     for (int j = 0; j < N; ++j) {
         const int at = j * W;
         AnalogFilter* const* filters = f.filter.data() + at;
-        const Columns<F> stages = readBlock(filters, stageBlock, F{});
-        const Columns<F> integrators = readBlock(filters, integratorBlock, F{});
-        const Columns<F> settings = readBlock(filters, settingBlock, F{});
+        const Columns<F> stages = readBlock(filters, stageBlock, As<F>{});
+        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
+        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
         z1[j] = stages.a;
         z2[j] = stages.b;
         z3[j] = stages.c;
@@ -290,22 +321,22 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
         gain[j] = 1.0f + 0.15f * feedback[j];
         saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
         // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
-        s1[j] = saturateLanes(z1[j]);
-        s2[j] = saturateLanes(z2[j]);
-        s3[j] = saturateLanes(z3[j]);
-        s4[j] = saturateLanes(z4[j]);
+        s1[j] = saturate(z1[j]);
+        s2[j] = saturate(z2[j]);
+        s3[j] = saturate(z3[j]);
+        s4[j] = saturate(z4[j]);
         cleared[j] = I{};
     }
 #pragma GCC unroll 2
     for (int n = 0; n < 2; ++n) {
         F u[M];
-        for (int j = 0; j < N; ++j) u[j] = saturateLanes(x[n][j] - feedback[j] * z4[j]);
+        for (int j = 0; j < N; ++j) u[j] = saturate(x[n][j] - feedback[j] * z4[j]);
         for (int j = 0; j < N; ++j) z1[j] = z1[j] + alpha[j] * (u[j] - s1[j]);
-        for (int j = 0; j < N; ++j) s1[j] = saturateLanes(z1[j]);
+        for (int j = 0; j < N; ++j) s1[j] = saturate(z1[j]);
         for (int j = 0; j < N; ++j) z2[j] = z2[j] + alpha[j] * (s1[j] - s2[j]);
-        for (int j = 0; j < N; ++j) s2[j] = saturateLanes(z2[j]);
+        for (int j = 0; j < N; ++j) s2[j] = saturate(z2[j]);
         for (int j = 0; j < N; ++j) z3[j] = z3[j] + alpha[j] * (s2[j] - s3[j]);
-        for (int j = 0; j < N; ++j) s3[j] = saturateLanes(z3[j]);
+        for (int j = 0; j < N; ++j) s3[j] = saturate(z3[j]);
         for (int j = 0; j < N; ++j) {
             z4[j] = z4[j] + alpha[j] * (s3[j] - s4[j]);
             const F out = (twelve[j] ? z2[j] : z4[j]) * gain[j];
@@ -318,7 +349,7 @@ NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
             s1[j] = keep(s1[j], ok);
             s2[j] = keep(s2[j], ok);
             s3[j] = keep(s3[j], ok);
-            if (n == 0) s4[j] = saturateLanes(z4[j]);
+            if (n == 0) s4[j] = saturate(z4[j]);
             y[n][j] = keep(out, ok);
             cleared[j] |= ~ok;
         }
@@ -333,14 +364,15 @@ template <int W, int M>
 NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     using F = typename Vec<W>::F;
     using I = typename Vec<W>::I;
+    const Saturation<F> saturate;
     const int N = M == 1 ? 1 : groupCount;
     F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
     I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
     for (int j = 0; j < N; ++j) {
         const int at = j * W;
         AnalogFilter* const* filters = f.filter.data() + at;
-        const Columns<F> integrators = readBlock(filters, integratorBlock, F{});
-        const Columns<F> settings = readBlock(filters, settingBlock, F{});
+        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
+        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
         ic1[j] = integrators.a;
         ic2[j] = integrators.b;
         gg[j] = settings.a;
@@ -359,7 +391,7 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
     for (int n = 0; n < 2; ++n) {
         for (int j = 0; j < N; ++j) {
             const F xn = x[n][j];
-            const F driven = saturateLanes(1.5f * xn - drive[j] * saturateLanes(ic2[j]));
+            const F driven = saturate(1.5f * xn - drive[j] * saturate(ic2[j]));
             const F in = bite[j] ? driven : xn;
             const F band = (gg[j] * (in - ic2[j]) + ic1[j]) / denominator[j];
             const F low = ic2[j] + gg[j] * band;
@@ -369,7 +401,7 @@ NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
             const F notch = low + high;
             F out = takesLow[j] ? low : (takesHigh[j] ? high : (takesBand[j] ? band : notch));
             const I ok = finiteLanes<F, I>(xn) & finiteLanes<F, I>(out);
-            out = bite[j] ? saturateLanes(1.6f * out) : out;
+            out = bite[j] ? saturate(1.6f * out) : out;
             ic1[j] = keep(ic1[j], ok);
             ic2[j] = keep(ic2[j], ok);
             y[n][j] = keep(out, ok);
@@ -1009,7 +1041,7 @@ inline StereoFrame renderPool(std::span<Voice> voices, const VoiceInputs& in, Fi
     const std::size_t count = std::min(voices.size(), most);
     for (std::size_t i = 0; i < count; ++i) {
         Voice& voice = voices[i];
-        if (i + 1 < count) voices[i + 1].prefetch();
+        if (i + 1 < count && voices[i + 1].active) voices[i + 1].prefetch();
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,

@@ -137,14 +137,15 @@ void BM_FirstRenderWithFullResend(benchmark::State& state) {
     reportRealTime(state);
 }
 
+// How the cost grows with the number of voices (0: the frame loop and effects alone).
+void BM_InitPatch_NVoices(benchmark::State& state) { initPatch(state, static_cast<int>(state.range(0))); }
+
 BENCHMARK(BM_InitPatch_1Voice);
 BENCHMARK(BM_InitPatch_24Voices);
 BENCHMARK(BM_WorstCase_24Voices);
 BENCHMARK(BM_FirstRenderWithFullResend);
+BENCHMARK(BM_InitPatch_NVoices)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
 
 }  // namespace
 
-
-void BM_InitPatch_NVoices(benchmark::State& state) { initPatch(state, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_InitPatch_NVoices)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
 BENCHMARK_MAIN();

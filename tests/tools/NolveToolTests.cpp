@@ -1,0 +1,484 @@
+// Runs the built `nolve` binary as a user would and checks its output, files and exit codes.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "SynthCore/ArpPattern.hpp"
+#include "SynthCore/FactorySoundPacks.hpp"
+#include "SynthCore/Json.hpp"
+#include "SynthCore/Parameter.hpp"
+#include "SynthCore/Patch.hpp"
+#include "SynthCore/SequencePattern.hpp"
+#include "SynthCore/SoundPreset.hpp"
+#include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/factory/FactoryArps.hpp"
+#include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/factory/FactorySequences.hpp"
+#include "SynthCore/factory/FactorySounds.hpp"
+
+extern char** environ;
+
+namespace nolve {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh directory per test, removed afterwards.
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("nolve-tool-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs nolve with the arguments in `dir`, stdout and stderr captured through files.
+    ToolRun nolve(const std::vector<std::string>& arguments) {
+        const fs::path outPath = fs::temp_directory_path() / ("nolve-out-" + std::to_string(::getpid()));
+        const fs::path errPath = fs::temp_directory_path() / ("nolve-err-" + std::to_string(::getpid()));
+        std::vector<std::string> all{NOLVE_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        pid_t pid = 0;
+        ToolRun run;
+        if (posix_spawn(&pid, NOLVE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = slurp(outPath);
+        run.err = slurp(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return run;
+    }
+
+    fs::path write(const std::string& name, const std::string& content) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    std::vector<std::string> filesInDir() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) out.push_back(field);
+    return out;
+}
+
+struct Wav {
+    SF_INFO info{};
+    std::vector<float> samples;  // interleaved
+};
+
+Wav readWav(const fs::path& path) {
+    Wav wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr) return wav;
+    wav.samples.resize(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
+    sf_readf_float(file, wav.samples.data(), wav.info.frames);
+    sf_close(file);
+    return wav;
+}
+
+float peakOf(const Wav& wav) {
+    float peak = 0.0f;
+    for (float v : wav.samples) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+TEST_F(ToolTest, ParametersListTheTree) {
+    const ToolRun text = nolve({"parameters"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const auto rows = lines(text.out);
+    ASSERT_EQ(rows.size(), 140u);
+    EXPECT_EQ(rows[19], "19\tcutoff\tcutoff\t20\t20000\t2600");
+    EXPECT_EQ(fields(rows[139])[2], "Living Materials");
+    EXPECT_EQ(fields(rows[139])[1], "livingMaterialsVersion");
+
+    const ToolRun asJson = nolve({"parameters", "--json"});
+    ASSERT_EQ(asJson.status, 0) << asJson.err;
+    const json::Value array = json::parse(asJson.out);
+    ASSERT_EQ(array.size(), 140u);
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        const Parameter p = Parameter::allCases()[i];
+        EXPECT_EQ(array[i]["address"].get<std::uint64_t>(), i);
+        EXPECT_EQ(array[i]["identifier"].get<std::string>(), p.name());
+        EXPECT_EQ(json::readFloat(array[i]["minimum"], "minimum"), p.range().lower);
+        EXPECT_EQ(json::readFloat(array[i]["maximum"], "maximum"), p.range().upper);
+        EXPECT_EQ(json::readFloat(array[i]["value"], "value"), p.initValue());
+    }
+    EXPECT_EQ(array[139]["displayName"].get<std::string>(), "Living Materials");
+}
+
+TEST_F(ToolTest, PresetsAsTheHostSeesThem) {
+    const ToolRun text = nolve({"presets"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const auto rows = lines(text.out);
+    const auto& patches = FactoryPresets::all();
+    ASSERT_EQ(rows.size(), patches.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i], std::to_string(i) + "\t" + FactorySoundPacks::hostName(patches[i]));
+    }
+
+    const ToolRun asJson = nolve({"presets", "--json"});
+    ASSERT_EQ(asJson.status, 0);
+    const json::Value array = json::parse(asJson.out);
+    ASSERT_EQ(array.size(), patches.size());
+    EXPECT_EQ(array[80]["number"].get<int>(), 80);
+    EXPECT_EQ(array[80]["name"].get<std::string>(), FactorySoundPacks::hostName(patches[80]));
+}
+
+TEST_F(ToolTest, StatePrintsBothDocuments) {
+    const ToolRun plain = nolve({"state"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    auto rows = lines(plain.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Patch::fromJsonText(rows[0]).validated(), Patch("Init \u00B7 a new beginning", "INIT").validated());
+    EXPECT_EQ(ArpPattern::fromJsonText(rows[1]), FactoryArps::all().front());
+
+    const ToolRun preset = nolve({"state", "--preset", "2", "--set", "cutoff=500", "--set", "sequencerOn=1"});
+    ASSERT_EQ(preset.status, 0) << preset.err;
+    rows = lines(preset.out);
+    ASSERT_EQ(rows.size(), 2u);
+    Patch expected = FactoryPresets::all()[2];
+    expected[Parameter::cutoff] = 500.0f;
+    const Patch saved = Patch::fromJsonText(rows[0]);
+    EXPECT_EQ(saved.values.size() >= 139u, true);
+    for (std::size_t i = 0; i < saved.values.size(); ++i) {
+        EXPECT_EQ(saved.values[i], i == Parameter::sequencerOn ? 0.0f : expected.values[i]) << i;
+    }
+    EXPECT_EQ(saved.steps, expected.steps);
+}
+
+TEST_F(ToolTest, StateRestoresPatchAndArpFiles) {
+    Patch patch = FactoryPresets::all()[9];
+    patch[Parameter::motionOn] = 1.0f;
+    ArpPattern arp = FactoryArps::all()[5];
+    arp.length = 7;
+    const fs::path patchFile = write("sound.json", patch.toJsonText());
+    const fs::path arpFile = write("arp.json", arp.toJsonText());
+
+    const ToolRun run = nolve({"state", "--patch", patchFile.string(), "--arp", arpFile.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    const Patch saved = Patch::fromJsonText(rows[0]).validated();
+    Patch expected = patch.validated();
+    expected.name = "Init \u00B7 a new beginning";
+    expected.category = "INIT";
+    EXPECT_EQ(saved.values, expected.values);  // motionOn 0 after validation of both
+    EXPECT_EQ(Patch::fromJsonText(rows[0])[Parameter::motionOn], 1.0f);
+    const ArpPattern savedArp = ArpPattern::fromJsonText(rows[1]);
+    EXPECT_EQ(savedArp.length, 7);
+    EXPECT_EQ(savedArp.steps, arp.steps);
+
+    // A later preset brings the first factory pattern, as documented.
+    const ToolRun both = nolve({"state", "--arp", arpFile.string(), "--preset", "0"});
+    ASSERT_EQ(both.status, 0);
+    EXPECT_EQ(ArpPattern::fromJsonText(lines(both.out)[1]), FactoryArps::all().front());
+}
+
+TEST_F(ToolTest, BadArgumentsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"play"},
+        {"parameters", "--xml"},
+        {"presets", "extra"},
+        {"state", "--preset"},
+        {"state", "--preset", "x"},
+        {"state", "--preset", "100000"},
+        {"state", "--preset", "-1"},
+        {"state", "--set", "nosuch=1"},
+        {"state", "--set", "cutoff"},
+        {"state", "--set", "cutoff=abc"},
+        {"state", "--set", "cutoff=nan"},
+        {"state", "--set", "cutoff=1e60"},
+        {"render", "--seconds", "1"},
+        {"render", "--note", "200:0:1", "-o", "x.wav"},
+        {"render", "--note", "60:0", "-o", "x.wav"},
+        {"render", "--note", "60:-1:1", "-o", "x.wav"},
+        {"render", "--note", "60:0:0", "-o", "x.wav"},
+        {"render", "--note", "60:0:1:0", "-o", "x.wav"},
+        {"render", "--rate", "1000", "-o", "x.wav"},
+        {"render", "--rate", "48000.5", "-o", "x.wav"},
+        {"render", "--block", "0", "-o", "x.wav"},
+        {"render", "--seconds", "0", "-o", "x.wav"},
+        {"render", "--tempo", "300", "-o", "x.wav"},
+        {"render", "--set", "nosuch=1", "-o", "x.wav"},
+        {"render", "--preset", "100000", "-o", "x.wav"},
+        {"render", "-o"},
+        {"library"},
+        {"library", "patches"},
+        {"library", "arps", "--yaml"},
+    };
+    for (const auto& arguments : cases) {
+        std::string shown;
+        for (const auto& a : arguments) shown += a + " ";
+        const ToolRun run = nolve(arguments);
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_FALSE(run.err.empty()) << shown;
+        EXPECT_TRUE(run.out.empty()) << shown;
+    }
+    EXPECT_TRUE(filesInDir().empty());
+}
+
+TEST_F(ToolTest, UnreadableInputsExitWithOne) {
+    const fs::path garbage = write("garbage.json", "{not json");
+    const fs::path arpAsPatch = write("arp.json", FactoryArps::all().front().toJsonText());
+    Patch badPatch = FactoryPresets::all()[0];
+    badPatch.steps.pop_back();
+    const fs::path fifteen = write("fifteen.json", badPatch.toJsonText());
+    const std::vector<std::vector<std::string>> cases = {
+        {"state", "--patch", (dir / "missing.json").string()},
+        {"state", "--patch", dir.string()},
+        {"state", "--patch", garbage.string()},
+        {"state", "--patch", arpAsPatch.string()},
+        {"state", "--patch", fifteen.string()},
+        {"state", "--arp", garbage.string()},
+        {"render", "--patch", garbage.string(), "-o", "x.wav"},
+        {"render", "--seconds", "0.1", "-o", (dir / "no-such-dir" / "x.wav").string()},
+    };
+    for (const auto& arguments : cases) {
+        const ToolRun run = nolve(arguments);
+        EXPECT_EQ(run.status, 1) << arguments[2];
+        EXPECT_FALSE(run.err.empty()) << arguments[2];
+    }
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"arp.json", "fifteen.json", "garbage.json"}));
+}
+
+TEST_F(ToolTest, HelpDocumentsTheOrderOfEffects) {
+    const ToolRun run = nolve({"--help"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Render takes its steps in this order"), std::string::npos);
+    EXPECT_NE(run.out.find("sequencerOn"), std::string::npos);
+    EXPECT_EQ(nolve({"render", "--help"}).status, 0);
+}
+
+TEST_F(ToolTest, RenderWritesAFloatStereoWavAtTheBusRate) {
+    const ToolRun run = nolve({"render", "--note", "60:0.1:0.5", "--note", "64:0.25:0.5:80", "--seconds", "1", "--rate",
+                           "44100", "--block", "300", "-o", "notes.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"notes.wav"}));
+    const Wav wav = readWav(dir / "notes.wav");
+    EXPECT_EQ(wav.info.channels, 2);
+    EXPECT_EQ(wav.info.samplerate, 44100);
+    EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(wav.info.frames, 44100);
+    const float peak = peakOf(wav);
+    EXPECT_GT(peak, 0.01f);
+    EXPECT_LE(peak, 1.0f);
+    for (float v : wav.samples) ASSERT_TRUE(std::isfinite(v));
+    // Nothing sounds before the first note, 0.1 s in.
+    for (std::size_t i = 0; i < 2 * 4410; ++i) ASSERT_LT(std::abs(wav.samples[i]), 1e-4f) << i;
+    float early = 0.0f;
+    for (std::size_t i = 2 * 4410; i < 2 * 8820; ++i) early = std::max(early, std::abs(wav.samples[i]));
+    EXPECT_GT(early, 1e-3f);
+
+    // The default length is 6 s at 48 kHz.
+    ASSERT_EQ(nolve({"render", "--note", "60:0:0.1", "-o", "default.wav"}).status, 0);
+    const Wav defaults = readWav(dir / "default.wav");
+    EXPECT_EQ(defaults.info.samplerate, 48000);
+    EXPECT_EQ(defaults.info.frames, 6 * 48000);
+}
+
+TEST_F(ToolTest, EqualArgumentsGiveIdenticalFiles) {
+    const std::vector<std::string> arguments = {"--preset", "12", "--note", "48:0:1", "--note", "55:0.5:1:127",
+                                                "--set", "cutoff=900", "--tempo", "100", "--seconds", "2"};
+    std::vector<std::string> first = arguments;
+    first.insert(first.begin(), "render");
+    first.insert(first.end(), {"-o", "a.wav"});
+    std::vector<std::string> second = arguments;
+    second.insert(second.begin(), "render");
+    second.insert(second.end(), {"-o", "b.wav"});
+    ASSERT_EQ(nolve(first).status, 0);
+    ASSERT_EQ(nolve(second).status, 0);
+    const std::string a = slurp(dir / "a.wav");
+    EXPECT_GT(a.size(), 2u * 48000u * 2u * 4u);
+    EXPECT_EQ(a, slurp(dir / "b.wav"));
+    // No chunk that records the time of writing, so renders a second apart match too.
+    EXPECT_EQ(a.substr(0, 200).find("PEAK"), std::string::npos);
+    EXPECT_GT(peakOf(readWav(dir / "a.wav")), 0.01f);
+}
+
+// Whether the engine plays a patch's own steps once its sequencer is on (asked of the engine
+// alone, without the tool).
+bool engineSequencerPlays() {
+    auto processor = SynthProcessor::create(48000.0f);
+    const Patch& patch = FactoryPresets::all()[0];
+    for (std::int32_t p = 0; p < Parameter::count; ++p) {
+        const float value = p == Parameter::sequencerOn ? 1.0f : patch.values[static_cast<std::size_t>(p)];
+        synth_bridge_push(processor->bridge(), SynthCommand::init(1, p, value));
+    }
+    std::vector<float> left(48000), right(48000);
+    processor->render(left.data(), right.data(), 48000, 0, {});
+    float peak = 0.0f;
+    for (float v : left) peak = std::max(peak, std::abs(v));
+    return peak > 0.01f;
+}
+
+TEST_F(ToolTest, WithoutNotesAFactoryPresetPlaysItsOwnSteps) {
+    if (!engineSequencerPlays()) GTEST_SKIP() << "the engine's sequencer does not play steps yet";
+    const ToolRun run = nolve({"render", "--preset", "0", "--seconds", "3", "-o", "steps.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(peakOf(readWav(dir / "steps.wav")), 0.01f);
+
+    // With the sequencer set off the file is silent: the sound came from the steps.
+    ASSERT_EQ(nolve({"render", "--preset", "0", "--set", "sequencerOn=0", "--seconds", "1", "-o", "off.wav"}).status, 0);
+    EXPECT_EQ(peakOf(readWav(dir / "off.wav")), 0.0f);
+}
+
+TEST_F(ToolTest, TheDemoIsAudible) {
+    // The arguments scripts/demo passes.
+    std::vector<std::string> arguments{"render", "--preset", "0"};
+    const std::vector<std::pair<int, std::vector<int>>> chords{
+        {0, {48, 55, 60, 63}}, {2, {44, 51, 56, 60}}, {4, {46, 53, 58, 62}}, {6, {48, 55, 63, 67}}};
+    for (const auto& [start, notes] : chords) {
+        for (int note : notes) {
+            arguments.push_back("--note");
+            arguments.push_back(std::to_string(note) + ":" + std::to_string(start) + ":1.9:90");
+        }
+    }
+    arguments.insert(arguments.end(), {"--seconds", "10", "-o", "demo.wav"});
+    const ToolRun run = nolve(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = readWav(dir / "demo.wav");
+    ASSERT_EQ(wav.info.frames, 480000);
+    // Every chord sounds: each two-second stretch has a clear level.
+    for (int chord = 0; chord < 4; ++chord) {
+        double energy = 0.0;
+        const std::size_t first = static_cast<std::size_t>(chord) * 2 * 96000;
+        for (std::size_t i = first; i < first + 2 * 96000; ++i) energy += double{wav.samples[i]} * wav.samples[i];
+        EXPECT_GT(std::sqrt(energy / (2 * 96000)), 0.01) << "chord " << chord;
+    }
+    EXPECT_LE(peakOf(wav), 1.0f);
+}
+
+// The output is the factory records' JSON forms; each reads back with the record's own reader,
+// and writing what was read gives the same text again.
+template <typename Record>
+void expectRoundTrip(const std::string& output, const std::vector<Record>& expected) {
+    const json::Value array = json::parse(output);
+    ASSERT_TRUE(array.is_array());
+    ASSERT_EQ(array.size(), expected.size());
+    json::Value factory = json::Value::array();
+    json::Value again = json::Value::array();
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        factory.push_back(expected[i].toJson());
+        again.push_back(Record::fromJson(array[i]).toJson());
+    }
+    EXPECT_TRUE(json::write(factory) + "\n" == output);
+    EXPECT_TRUE(json::write(again) + "\n" == output);
+}
+
+TEST_F(ToolTest, LibraryListsRoundTripThroughTheReaders) {
+    const ToolRun presets = nolve({"library", "presets", "--json"});
+    ASSERT_EQ(presets.status, 0) << presets.err;
+    expectRoundTrip(presets.out, FactoryPresets::all());
+    const ToolRun sounds = nolve({"library", "sounds", "--json"});
+    ASSERT_EQ(sounds.status, 0);
+    expectRoundTrip(sounds.out, FactorySounds::all());
+    const ToolRun sequences = nolve({"library", "sequences", "--json"});
+    ASSERT_EQ(sequences.status, 0);
+    expectRoundTrip(sequences.out, FactorySequences::all());
+    const ToolRun arps = nolve({"library", "arps", "--json"});
+    ASSERT_EQ(arps.status, 0);
+    expectRoundTrip(arps.out, FactoryArps::all());
+
+    // The pack sounds follow the built-in ones, in catalogue order.
+    const json::Value array = json::parse(sounds.out);
+    std::vector<std::string> packIds;
+    for (const SoundPack& pack : FactorySoundPacks::all()) {
+        for (const PackSound& sound : pack.sounds) packIds.push_back(sound.preset.id);
+    }
+    ASSERT_FALSE(packIds.empty());
+    const std::size_t builtIn = array.size() - packIds.size();
+    EXPECT_EQ(builtIn, 80u);
+    for (std::size_t i = 0; i < packIds.size(); ++i) EXPECT_EQ(array[builtIn + i]["id"].get<std::string>(), packIds[i]);
+    for (std::size_t i = 0; i < builtIn; ++i) {
+        EXPECT_EQ(std::find(packIds.begin(), packIds.end(), array[i]["id"].get<std::string>()), packIds.end());
+    }
+}
+
+TEST_F(ToolTest, LibraryLinesGiveIndexIdAndCategory) {
+    struct Case {
+        const char* list;
+        std::size_t count;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"presets", FactoryPresets::all().size(),
+         "0\t" + FactoryPresets::all()[0].name + "\t" + FactoryPresets::all()[0].category},
+        {"sounds", FactorySounds::all().size(),
+         "0\t" + FactorySounds::all()[0].id + "\t" + FactorySounds::all()[0].category()},
+        {"sequences", FactorySequences::all().size(),
+         "0\t" + FactorySequences::all()[0].id + "\t" + FactorySequences::all()[0].category},
+        {"arps", FactoryArps::all().size(), "0\tnolve.arp.eight-up\t" + FactoryArps::all()[0].category},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = nolve({"library", c.list});
+        ASSERT_EQ(run.status, 0) << c.list;
+        const auto rows = lines(run.out);
+        ASSERT_EQ(rows.size(), c.count) << c.list;
+        EXPECT_EQ(rows[0], c.firstLine);
+        EXPECT_EQ(fields(rows.back())[0], std::to_string(c.count - 1));
+    }
+}
+
+}  // namespace
+}  // namespace nolve

@@ -1,0 +1,101 @@
+// nolve: the command-line host. It loads the audio unit through the extension's factory and
+// drives it as a host would, and lists the factory library.
+
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "tools/nolve/Commands.hpp"
+
+namespace {
+
+constexpr const char* usage = R"(usage: nolve COMMAND [OPTIONS]
+
+Commands:
+  parameters [--json]
+      The unit's parameter tree: address, identifier, display name, minimum, maximum, value.
+  presets [--json]
+      The factory presets as a host sees them: number and name.
+  state [SOUND OPTIONS]
+      The unit's full state after the sound options: the "nolve.patch" document on the first
+      line, the "nolve.arp" document on the second.
+  render [SOUND OPTIONS] [--note NOTE:START:LENGTH[:VELOCITY]]... [--seconds S] [--rate HZ]
+         [--block FRAMES] [--tempo BPM] -o FILE.wav
+      Plays the unit and writes a 32-bit float stereo WAV file at the bus rate.
+  library presets|sounds|sequences|arps [--json]
+      The factory lists in order: one line per entry (index, name or id, category), or with
+      --json one array of their JSON forms.
+
+Sound options (state and render):
+  --preset N          factory preset N (see 'nolve presets')
+  --patch FILE        a patch document (JSON), restored through the full state
+  --arp FILE          an arpeggio pattern document (JSON), restored through the full state
+  --set NAME=VALUE    sets the parameter with identifier NAME (see 'nolve parameters'); repeatable
+
+Render options:
+  --note NOTE:START:LENGTH[:VELOCITY]
+                      a MIDI note (0...127) from START for LENGTH seconds, velocity 1...127
+                      (default 100); repeatable
+  --seconds S         length of the file (default 6)
+  --rate HZ           sample rate of the output bus, 8000...384000 (default 48000)
+  --block FRAMES      frames per render call, the unit's maximumFramesToRender (default 512)
+  --tempo BPM         the host tempo, 40...240, reported through the musical context
+  -o FILE.wav         the file to write (required)
+
+Render takes its steps in this order:
+  1. makes the unit and sets the bus rate and maximumFramesToRender;
+  2. restores --patch and --arp through the full-state setter (with --arp alone, the unit's
+     own patch is kept);
+  3. sets the current preset to --preset (which brings the first factory arpeggio pattern);
+  4. without any --note (and without --set sequencerOn=...), sets sequencerOn to 1, so the
+     patch's own 16 steps play;
+  5. sets each --set parameter in the order given;
+  6. installs the --tempo musical context, allocates render resources and calls the render
+     block block by block, delivering each --note as MIDI note-on and note-off events at
+     their sample offsets.
+'state' takes steps 2, 3 and 5. A restored state never starts the sequencer by itself.
+
+Exit status: 0 on success, 2 for bad arguments, 1 for files that cannot be read (or hold no
+valid document) or written.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace nolve::cli;
+    if (argc < 2) {
+        std::cerr << usage;
+        return exitUsage;
+    }
+    const std::string_view command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << usage;
+        return 0;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+    }
+
+    ArgumentReader reader(argc, argv, 2);
+    try {
+        if (command == "parameters") return runParameters(reader);
+        if (command == "presets") return runPresets(reader);
+        if (command == "state") return runState(reader);
+        if (command == "render") return runRender(reader);
+        if (command == "library") return runLibrary(reader);
+        throw UsageError("unknown command '" + std::string(command) + "'");
+    } catch (const UsageError& error) {
+        std::cerr << "nolve: " << error.what() << "\nRun 'nolve --help' for usage.\n";
+        return exitUsage;
+    } catch (const InputError& error) {
+        std::cerr << "nolve: " << error.what() << '\n';
+        return exitInput;
+    } catch (const std::exception& error) {
+        std::cerr << "nolve: " << error.what() << '\n';
+        return exitInput;
+    }
+}
