@@ -164,7 +164,8 @@ private:
             } else if (v.active && v.note != before.note) {
                 retunes.push_back({now, i, v.note, v.pitch, v.sequenceGlide});
             }
-            if (v.released && (started || !before.released)) releases.push_back({now, i});
+            // (Releasing an idle voice, as a lower polyphony does, only marks it.)
+            if (v.released && (started || (!before.released && v.active))) releases.push_back({now, i});
         }
         remember();
     }
