@@ -11,6 +11,7 @@
 #include "SynthCore/Parameter.hpp"
 #include "SynthCore/RenderCommand.hpp"
 #include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/Wavetable.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 
 namespace {
@@ -154,6 +155,85 @@ TEST(RenderAllocation, RenderingAllocatesNothing) {
     EXPECT_EQ(allocations.load() - allocatedBefore, 0);
     EXPECT_EQ(deallocations.load() - freedBefore, 0);
     EXPECT_GT(synth_telemetry_voices(sp->bridge()), -1);
+}
+
+// A wavetable for slot 4: eight frames of a pulse-like cycle.
+Wavetable importedTable() {
+    Wavetable table;
+    table.name = "Import";
+    table.id = Uuid::random();
+    table.frames.assign(Wavetable::frameCount, std::vector<float>(Wavetable::cycleSize, 0.0f));
+    for (std::size_t f = 0; f < table.frames.size(); ++f) {
+        for (std::size_t i = 0; i < Wavetable::cycleSize; ++i) {
+            table.frames[f][i] = i < 128 * (f + 1) ? 0.8f : -0.8f;
+        }
+    }
+    return table;
+}
+
+// The sequencer (ratchets, delays, ties, slides, accents, cutoff locks, chance), the five
+// arpeggiator modes, both clocks with the motion lane, synced LFOs and delay, the duck, every
+// effect, wavetable voices on an imported table and Living Materials voices.
+TEST(RenderAllocation, MusicalFeaturesEffectsWavetablesAndModalVoicesAllocateNothing) {
+    auto sp = SynthProcessor::create(48000.0f, importedTable());
+    ASSERT_NE(sp, nullptr);
+    constexpr int64_t frames = 512;
+    std::vector<float> left(frames), right(frames);
+
+    std::vector<std::vector<RenderCommand>> calls;
+    {
+        std::vector<RenderCommand> setup{
+            set(0, P::bpm, 240.0f),        set(0, P::division, 2.0f),     set(0, P::swing, 0.3f),
+            set(0, P::polyphony, 24.0f),   set(0, P::unisonCount, 3.0f),  set(0, P::osc1Mode, 1.0f),
+            set(0, P::osc1TableA, 4.0f),   set(0, P::osc1TableB, 2.0f),   set(0, P::osc1Morph, 0.4f),
+            set(0, P::osc1WarpMode, 3.0f), set(0, P::osc1WarpAmount, 0.5f), set(0, P::osc2Mode, 1.0f),
+            set(0, P::osc2TableA, 1.0f),   set(0, P::chorusMix, 0.5f),    set(0, P::delayMix, 0.5f),
+            set(0, P::delaySync, 1.0f),    set(0, P::roomMix, 0.5f),      set(0, P::ensembleMix, 0.5f),
+            set(0, P::duckDepth, 0.7f),    set(0, P::macroSpace, 0.9f),   set(0, P::lfo1Sync, 1.0f),
+            set(0, P::lfo1Shape, 3.0f),    set(0, P::lfo2Shape, 1.0f),    set(0, P::motionOn, 1.0f),
+            set(0, P::motionDivision, 2.0f), set(0, P::mod3Source, 8.0f), set(0, P::mod3Amount, 0.5f),
+            set(0, P::sequenceScale, 1.0f), set(0, P::sequenceLength, 7.0f)};
+        for (int i = 0; i < 16; ++i) {
+            setup.push_back(command(0, CommandKind::setSequenceStep, i, static_cast<float>(i % 5), 0.9f, 0.7f, 1.0f));
+            setup.push_back(command(0, CommandKind::setSequenceStepTiming, i, i % 3 == 0 ? 0.5f : 1.0f,
+                                    static_cast<float>(1 + i % 4), 0.1f * static_cast<float>(i % 5)));
+            setup.push_back(command(0, CommandKind::setSequenceStepArticulation, i, static_cast<float>(i % 8), 1.0f));
+        }
+        setup.push_back(set(10, P::sequencerOn, 1.0f));
+        calls.push_back(setup);
+    }
+    for (int mode = 0; mode < 5; ++mode) {
+        calls.push_back({set(0, P::arpOn, 1.0f), set(0, P::arpMode, static_cast<float>(mode)),
+                         set(0, P::arpOctaves, 3.0f), command(1, CommandKind::noteOn, 60, 0.9f),
+                         command(2, CommandKind::noteOn, 64, 0.8f), command(3, CommandKind::noteOn, 67, 0.7f),
+                         command(4, CommandKind::setArpStep, mode, 2.0f, 1.0f, 0.5f, 0.5f)});
+        calls.push_back({command(100, CommandKind::noteOff, 64), set(300, P::arpLatch, 1.0f),
+                         command(301, CommandKind::noteOff, 60), command(302, CommandKind::noteOff, 67)});
+        calls.push_back({set(0, P::arpLatch, 0.0f), set(1, P::arpOn, 0.0f)});
+    }
+    {
+        std::vector<RenderCommand> external{set(0, P::clockSource, 1.0f), command(1, CommandKind::transportStart)};
+        for (int pulse = 0; pulse < 24; ++pulse) external.push_back(command(10 + 20 * pulse, CommandKind::clockPulse));
+        calls.push_back(external);
+        calls.push_back({command(0, CommandKind::clockPulse), command(200, CommandKind::transportStop),
+                         command(300, CommandKind::clockPulse), set(400, P::clockSource, 0.0f)});
+    }
+    calls.push_back({set(0, P::livingMaterialsVersion, 1.0f), set(1, P::macroBrightness, 0.8f),
+                     command(2, CommandKind::noteOn, 48, 1.0f), command(200, CommandKind::noteOff, 48)});
+    calls.push_back({set(0, P::livingMaterialsVersion, 0.0f), set(1, P::sequencerOn, 0.0f),
+                     set(2, P::sequencerOn, 1.0f)});
+
+    const long allocatedBefore = allocations.load();
+    const long freedBefore = deallocations.load();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& events : calls) {
+            sp->render(left.data(), right.data(), frames, 0, events);
+            for (int n = 0; n < 6; ++n) sp->render(left.data(), right.data(), frames, 0, {});
+        }
+    }
+    EXPECT_EQ(allocations.load() - allocatedBefore, 0);
+    EXPECT_EQ(deallocations.load() - freedBefore, 0);
+    EXPECT_GT(synth_telemetry_voices(sp->bridge()), 0);
 }
 
 TEST(RenderAllocation, AProcessorWhoseBridgeCannotBeAllocatedIsNotMade) {
