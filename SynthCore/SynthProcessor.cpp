@@ -669,11 +669,11 @@ void SynthProcessor::sequencerStep(double duration) noexcept {
     sequenceRepeats_ = 0;  // ratchets still pending from the previous step are dropped
     const SequenceStep& step = steps_[static_cast<std::size_t>(stepIndex_)];
 
-    // The probability generator moves only for steps that are left to chance, so the other
-    // steps never change which of them play.
+    // The probability generator moves only for enabled steps below certainty, so certain and
+    // disabled steps never change which of the others play.
     bool plays = step.enabled;
     if (plays && step.probability < 1.0f) {
-        plays = step.probability > 0.0f && step.probability > (sequenceNoise_.next() + 1.0f) / 2.0f;
+        plays = step.probability > (sequenceNoise_.next() + 1.0f) / 2.0f;
     }
     if (!plays) {
         sequenceTiePending_ = false;

@@ -233,17 +233,19 @@ TEST_F(Sequencer, StepProbabilityDrawsFromItsOwnGeneratorOnlyForStepsLeftToChanc
     EXPECT_GT(played.size(), 20u);
     EXPECT_LT(played.size(), 44u);
 
-    // Certain steps, impossible steps and disabled steps leave the generator alone.
+    // Certain steps and disabled steps leave the generator alone; an enabled step of
+    // probability 0 draws (and never plays).
     tl.apply({parameter(0, P::sequencerOn, 0.0f)});
     for (int i = 0; i < 16; ++i) {
         const float probability = i % 3 == 0 ? 1.0f : (i % 3 == 1 ? 0.0f : 0.5f);
         tl.apply({sequenceStep(i, 0.0f, 0.8f, 0.05f, i % 3 != 2), stepTiming(i, probability, 1.0f, 0.0f)});
     }
-    const NoiseGenerator before = Feature::sequenceNoise(tl.sp());
+    NoiseGenerator after = Feature::sequenceNoise(tl.sp());
+    for (int i = 1; i < 16; i += 3) after.next();  // steps 1, 4, 7, 10, 13
     tl.starts.clear();
     start();
     tl.run(16 * 6000 - 1);
-    EXPECT_EQ(Feature::sequenceNoise(tl.sp()), before);
+    EXPECT_EQ(Feature::sequenceNoise(tl.sp()), after);
     EXPECT_EQ(tl.starts.size(), 6u);  // steps 0, 3, 6, 9, 12, 15
 }
 
