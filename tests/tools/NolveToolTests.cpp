@@ -384,27 +384,17 @@ TEST_F(ToolTest, WithoutNotesAFactoryPresetPlaysItsOwnSteps) {
 }
 
 TEST_F(ToolTest, TheDemoIsAudible) {
-    // The arguments scripts/demo passes.
-    std::vector<std::string> arguments{"render", "--preset", "0"};
-    const std::vector<std::pair<int, std::vector<int>>> chords{
-        {0, {48, 55, 60, 63}}, {2, {44, 51, 56, 60}}, {4, {46, 53, 58, 62}}, {6, {48, 55, 63, 67}}};
-    for (const auto& [start, notes] : chords) {
-        for (int note : notes) {
-            arguments.push_back("--note");
-            arguments.push_back(std::to_string(note) + ":" + std::to_string(start) + ":1.9:90");
-        }
-    }
-    arguments.insert(arguments.end(), {"--seconds", "10", "-o", "demo.wav"});
-    const ToolRun run = nolve(arguments);
+    // The arguments scripts/demo passes: factory preset 0 plays its own 16 steps for 6 s.
+    const ToolRun run = nolve({"render", "--preset", "0", "-o", "demo.wav"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Wav wav = readWav(dir / "demo.wav");
-    ASSERT_EQ(wav.info.frames, 480000);
-    // Every chord sounds: each two-second stretch has a clear level.
-    for (int chord = 0; chord < 4; ++chord) {
+    ASSERT_EQ(wav.info.frames, 6 * 48000);
+    // It keeps sounding: every second has a clear level.
+    for (int second = 0; second < 6; ++second) {
         double energy = 0.0;
-        const std::size_t first = static_cast<std::size_t>(chord) * 2 * 96000;
-        for (std::size_t i = first; i < first + 2 * 96000; ++i) energy += double{wav.samples[i]} * wav.samples[i];
-        EXPECT_GT(std::sqrt(energy / (2 * 96000)), 0.01) << "chord " << chord;
+        const std::size_t first = static_cast<std::size_t>(second) * 2 * 48000;
+        for (std::size_t i = first; i < first + 2 * 48000; ++i) energy += double{wav.samples[i]} * wav.samples[i];
+        EXPECT_GT(std::sqrt(energy / (2 * 48000)), 0.01) << "second " << second;
     }
     EXPECT_LE(peakOf(wav), 1.0f);
 }
