@@ -1,4 +1,4 @@
-// Replaces every global allocation and deallocation function with a counting one, to show that
+// Counts allocations (CountingAllocator.hpp) to show that
 // the unit's render block neither allocates nor frees while a processor plays, and to make the
 // control block's allocation fail on purpose.
 
@@ -17,68 +17,7 @@
 #include "SynthCore/bridge/synth_controls.h"
 #include "extension/TestHost.hpp"
 
-namespace {
-
-std::atomic<long> allocations{0};
-std::atomic<long> deallocations{0};
-// The next nothrow allocation of exactly this size fails (0 = none).
-std::atomic<std::size_t> failNothrowOfSize{0};
-
-void* allocate(std::size_t size, std::size_t alignment) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    return std::aligned_alloc(alignment, rounded);
-}
-
-void* allocateOrThrow(std::size_t size, std::size_t alignment) {
-    void* p = allocate(size, alignment);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-void* allocateNothrow(std::size_t size, std::size_t alignment) noexcept {
-    std::size_t expected = size;
-    if (size != 0 && failNothrowOfSize.compare_exchange_strong(expected, 0)) return nullptr;
-    return allocate(size, alignment);
-}
-
-void release(void* p) noexcept {
-    if (p == nullptr) return;
-    deallocations.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-
-constexpr std::size_t plain = alignof(std::max_align_t);
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size, plain); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size, plain); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNothrow(size, plain); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateNothrow(size, plain); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateNothrow(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return allocateNothrow(size, static_cast<std::size_t>(a));
-}
-
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+#include "CountingAllocator.hpp"
 
 namespace nolve {
 namespace {
