@@ -34,7 +34,7 @@ const std::vector<SequenceStep>& Patch::defaultSteps() {
         std::vector<SequenceStep> out;
         out.reserve(16);
         for (int64_t note : notes) {
-            out.push_back(SequenceStep{note, 0.8f, 0.65f, true, 1.0f, 1, 0.0f, false, false, false, 0.0f});
+            out.push_back(SequenceStep::plain(note, 0.8f, 0.65f));
         }
         return out;
     }();

@@ -2,6 +2,7 @@
 // One step of the step sequencer.
 
 #include <cstdint>
+#include <optional>
 
 #include "SynthCore/Json.hpp"
 
@@ -19,6 +20,12 @@ struct SequenceStep {
     bool slide = false;
     bool accent = false;
     float cutoffLock = 0.0f;   // -2...2 octaves
+
+    // A step that plays `note` (none: a rest, note 0 and disabled) with the given velocity and
+    // gate, every other field at its plain default.
+    static constexpr SequenceStep plain(std::optional<int64_t> note, float velocity, float gate) noexcept {
+        return SequenceStep{.note = note.value_or(0), .velocity = velocity, .gate = gate, .enabled = note.has_value()};
+    }
 
     // Passes the step limits every validated() applies.
     bool isWithinLimits() const;

@@ -36,17 +36,7 @@ std::vector<SequenceStep> steps(const Notes& notes, const std::set<int64_t>& acc
     for (int64_t i = 0; i < 16; ++i) {
         const std::optional<int64_t>& note = notes[static_cast<std::size_t>(i)];
         const float velocity = !note ? 0.7f : (accents.contains(i) ? 0.96f : 0.68f);
-        out.push_back(SequenceStep{.note = note.value_or(0),
-                                   .velocity = velocity,
-                                   .gate = i % 4 == 3 ? std::min(gate, 0.4f) : gate,
-                                   .enabled = note.has_value(),
-                                   .probability = 1.0f,
-                                   .ratchets = 1,
-                                   .delay = 0.0f,
-                                   .tie = false,
-                                   .slide = false,
-                                   .accent = false,
-                                   .cutoffLock = 0.0f});
+        out.push_back(SequenceStep::plain(note, velocity, i % 4 == 3 ? std::min(gate, 0.4f) : gate));
     }
     return out;
 }

@@ -37,17 +37,7 @@ std::vector<SequenceStep> steps(const Notes& notes, float gate) {
     out.reserve(notes.size());
     for (int64_t i = 0; i < 16; ++i) {
         const std::optional<int64_t>& note = notes[static_cast<std::size_t>(i)];
-        out.push_back(SequenceStep{.note = note.value_or(0),
-                                   .velocity = velocityInBeat[static_cast<std::size_t>(i % 4)],
-                                   .gate = i % 4 == 3 ? std::min(gate, 0.38f) : gate,
-                                   .enabled = note.has_value(),
-                                   .probability = 1.0f,
-                                   .ratchets = 1,
-                                   .delay = 0.0f,
-                                   .tie = false,
-                                   .slide = false,
-                                   .accent = false,
-                                   .cutoffLock = 0.0f});
+        out.push_back(SequenceStep::plain(note, velocityInBeat[static_cast<std::size_t>(i % 4)], i % 4 == 3 ? std::min(gate, 0.38f) : gate));
     }
     return out;
 }

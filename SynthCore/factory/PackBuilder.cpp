@@ -96,19 +96,7 @@ SequenceStep PackBuilder::makeStep(int64_t index, std::optional<int64_t> note,
                                    const std::optional<std::set<int64_t>>& accents, float gate) {
     // Rests follow the same velocity rule; accenting only raises the velocity, never the flag.
     const bool accented = accents ? accents->count(index) > 0 : index % 4 == 1;
-    SequenceStep step;
-    step.note = note.value_or(0);
-    step.velocity = accented ? 0.9f : 0.7f;
-    step.gate = gate;
-    step.enabled = note.has_value();
-    step.probability = 1.0f;
-    step.ratchets = 1;
-    step.delay = 0.0f;
-    step.tie = false;
-    step.slide = false;
-    step.accent = false;
-    step.cutoffLock = 0.0f;
-    return step;
+    return SequenceStep::plain(note, accented ? 0.9f : 0.7f, gate);
 }
 
 ArpPattern PackBuilder::makeArp(const std::string& slug, const std::string& name,
