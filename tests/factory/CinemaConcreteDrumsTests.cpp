@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "factory/PackLookups.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -36,27 +38,11 @@ void PrintTo(const ArpStep& s, std::ostream* os) {
 
 namespace {
 
+using namespace packlookups;
+
 using P = Parameter;
 using Notes = std::array<std::optional<int64_t>, 16>;
 constexpr std::nullopt_t rest = std::nullopt;
-
-const PackSound& sound(const SoundPack& pack, const std::string& name) {
-    for (const PackSound& s : pack.sounds)
-        if (s.preset.patch.name == name) return s;
-    throw std::out_of_range("no sound named " + name);
-}
-
-const SequencePattern& sequence(const SoundPack& pack, const std::string& id) {
-    for (const SequencePattern& s : pack.sequences)
-        if (s.id == id) return s;
-    throw std::out_of_range("no sequence " + id);
-}
-
-const ArpPattern& arp(const SoundPack& pack, const std::string& id) {
-    for (const ArpPattern& a : pack.arps)
-        if (a.id == id) return a;
-    throw std::out_of_range("no arpeggio pattern " + id);
-}
 
 std::string slugOf(const std::string& name) {
     std::string out;
@@ -251,8 +237,8 @@ TEST_P(PackFactsTest, IdsSlugsCategoriesAndTagsFollowTheRecipe) {
 TEST_P(PackFactsTest, SequenceAndArpeggioIdsResolveInsideThePack) {
     const SoundPack& pack = GetParam().get();
     for (const PackSound& s : pack.sounds) {
-        EXPECT_NO_THROW(sequence(pack, s.sequenceID)) << s.id();
-        EXPECT_NO_THROW(arp(pack, s.arpID)) << s.id();
+        EXPECT_NO_THROW(sequenceWithID(pack, s.sequenceID)) << s.id();
+        EXPECT_NO_THROW(arpWithID(pack, s.arpID)) << s.id();
     }
 }
 
@@ -330,7 +316,7 @@ TEST(CinemaPack, FirstAndLastSoundsHoldTheirTables) {
 }
 
 TEST(CinemaPack, SubPulseIsTheMotionLaneSound) {
-    const PackSound& s = sound(FactorySoundPacks::cinemaPack(), "Sub pulse");
+    const PackSound& s = soundNamed(FactorySoundPacks::cinemaPack(), "Sub pulse");
     const Patch& p = s.preset.patch;
     EXPECT_TRUE(s.motion);
     EXPECT_EQ(s.preset.tags, (std::vector<std::string>{"cinematic", "sub pulse", "bass", "sub", "mid", "motion"}));
@@ -346,25 +332,25 @@ TEST(CinemaPack, SubPulseIsTheMotionLaneSound) {
 
 TEST(CinemaPack, CategoriesPhrasesAndSharedPatterns) {
     const SoundPack& pack = FactorySoundPacks::cinemaPack();
-    EXPECT_EQ(sound(pack, "Choir breath").preset.patch.category, "CINEMATIC · BREATH CHOIR");
-    EXPECT_EQ(sound(pack, "Ticking pulse").preset.tags[1], "ostinato pluck");
-    EXPECT_EQ(sound(pack, "Dark horn").preset.tags[1], "low horn");
+    EXPECT_EQ(soundNamed(pack, "Choir breath").preset.patch.category, "CINEMATIC · BREATH CHOIR");
+    EXPECT_EQ(soundNamed(pack, "Ticking pulse").preset.tags[1], "ostinato pluck");
+    EXPECT_EQ(soundNamed(pack, "Dark horn").preset.tags[1], "low horn");
 
     // Fixed one-note phrases on the root at 0.85.
     for (const auto& [name, duration] : std::vector<std::pair<std::string, float>>{
              {"Braam", 3.5f}, {"Sub pulse", 3.5f}, {"Riser", 3.0f}, {"Dark horn", 3.5f}, {"Static field", 3.5f}}) {
-        const PackSound& s = sound(pack, name);
+        const PackSound& s = soundNamed(pack, name);
         EXPECT_EQ(s.phrase, (std::vector<PreviewNote>{{s.root, 0.0f, duration, 0.85f}})) << name;
     }
-    EXPECT_EQ(sound(pack, "Riser").root, 55);
-    EXPECT_EQ(sound(pack, "Dark horn").root, 43);
-    EXPECT_EQ(sound(pack, "Impact").phrase, PackBuilder::hitPhrase(36, false));
-    EXPECT_EQ(sound(pack, "Heartbeat").phrase, PackBuilder::hitPhrase(36, true));
-    EXPECT_EQ(sound(pack, "Glass drone").phrase, PackBuilder::padPhrase(60, false));
-    EXPECT_EQ(sound(pack, "Tension strings").phrase, PackBuilder::padPhrase(67, false));
-    EXPECT_EQ(sound(pack, "Choir breath").phrase, PackBuilder::padPhrase(60, true));
-    EXPECT_EQ(sound(pack, "Felt piano").phrase, PackBuilder::brokenChordPhrase(60, false));
-    EXPECT_EQ(sound(pack, "Ticking pulse").phrase, PackBuilder::pluckPhrase(72));
+    EXPECT_EQ(soundNamed(pack, "Riser").root, 55);
+    EXPECT_EQ(soundNamed(pack, "Dark horn").root, 43);
+    EXPECT_EQ(soundNamed(pack, "Impact").phrase, PackBuilder::hitPhrase(36, false));
+    EXPECT_EQ(soundNamed(pack, "Heartbeat").phrase, PackBuilder::hitPhrase(36, true));
+    EXPECT_EQ(soundNamed(pack, "Glass drone").phrase, PackBuilder::padPhrase(60, false));
+    EXPECT_EQ(soundNamed(pack, "Tension strings").phrase, PackBuilder::padPhrase(67, false));
+    EXPECT_EQ(soundNamed(pack, "Choir breath").phrase, PackBuilder::padPhrase(60, true));
+    EXPECT_EQ(soundNamed(pack, "Felt piano").phrase, PackBuilder::brokenChordPhrase(60, false));
+    EXPECT_EQ(soundNamed(pack, "Ticking pulse").phrase, PackBuilder::pluckPhrase(72));
 
     int bloom = 0;
     for (const PackSound& s : pack.sounds) {
@@ -372,8 +358,8 @@ TEST(CinemaPack, CategoriesPhrasesAndSharedPatterns) {
         bloom += s.arpID == "nolve.arp.cinema.slow-bloom";
     }
     EXPECT_EQ(bloom, 7);
-    EXPECT_EQ(sound(pack, "Tension strings").preset.patch[P::lfo1Division], 2.0f);
-    EXPECT_EQ(sound(pack, "Tension strings").preset.patch[P::mod3Amount], 0.006f);
+    EXPECT_EQ(soundNamed(pack, "Tension strings").preset.patch[P::lfo1Division], 2.0f);
+    EXPECT_EQ(soundNamed(pack, "Tension strings").preset.patch[P::mod3Amount], 0.006f);
 }
 
 TEST(CinemaPack, Sequences) {
@@ -391,23 +377,23 @@ TEST(CinemaPack, Sequences) {
                                        rest, rest},
                                       {0, 10}, 0.9f));
 
-    const SequencePattern& heart = sequence(pack, "nolve.seq.cinema.heartbeat");
+    const SequencePattern& heart = sequenceWithID(pack, "nolve.seq.cinema.heartbeat");
     auto expected = recipeSteps({0, rest, rest, 0, rest, rest, rest, rest, 0, rest, rest, 0, rest, rest, rest, rest},
                                 {0, 8}, 0.5f);
     expected[3].velocity = 0.55f;
     expected[11].velocity = 0.55f;
     EXPECT_EQ(heart.steps, expected);
 
-    const SequencePattern& ticking = sequence(pack, "nolve.seq.cinema.ticking");
+    const SequencePattern& ticking = sequenceWithID(pack, "nolve.seq.cinema.ticking");
     expectHeader(ticking, "Ticking", "CINEMA", 100.0f, 1, 7);
     for (std::size_t i = 7; i < 16; ++i) EXPECT_FALSE(ticking.steps[i].enabled) << i;
 
-    const SequencePattern& drone = sequence(pack, "nolve.seq.cinema.drone-shift");
+    const SequencePattern& drone = sequenceWithID(pack, "nolve.seq.cinema.drone-shift");
     expectHeader(drone, "Drone shift", "CINEMA", 60.0f, 0, 16);
     EXPECT_EQ(drone.steps, recipeSteps({0, rest, rest, rest, rest, rest, rest, rest, -12, rest, rest, rest, rest, rest,
                                         rest, rest},
                                        {0}, 1.0f));
-    expectHeader(sequence(pack, "nolve.seq.cinema.slow-tension"), "Slow tension", "CINEMA", 80.0f, 0, 16);
+    expectHeader(sequenceWithID(pack, "nolve.seq.cinema.slow-tension"), "Slow tension", "CINEMA", 80.0f, 0, 16);
 }
 
 TEST(CinemaPack, ArpeggioPatterns) {
@@ -469,25 +455,25 @@ TEST(ConcretePack, FirstAndLastSoundsHoldTheirTables) {
 
 TEST(ConcretePack, StatedSoundFacts) {
     const SoundPack& pack = FactorySoundPacks::concrete();
-    const PackSound& hoover = sound(pack, "Hoover");
+    const PackSound& hoover = soundNamed(pack, "Hoover");
     EXPECT_EQ(hoover.preset.tags,
               (std::vector<std::string>{"techno", "hoover", "lead", "hoover", "driving", "unison"}));
     EXPECT_EQ(hoover.preset.patch[P::polyphony], 4.0f);
     EXPECT_EQ(hoover.preset.patch[P::legato], 1.0f);
     EXPECT_EQ(hoover.preset.patch[P::glide], 0.18f);
     EXPECT_EQ(hoover.phrase, PackBuilder::chordPhrase(48, false, false));
-    EXPECT_EQ(sound(pack, "Pipe stab").preset.patch[P::master], 0.28f);
-    EXPECT_EQ(sound(pack, "Dark pad").preset.patch[P::master], 0.31f);
-    EXPECT_EQ(sound(pack, "Detroit stab").preset.patch[P::osc2Fine], -9.0f);
-    EXPECT_EQ(sound(pack, "Rolling tech bass").id(), "nolve.sound.concrete.rolling-tech-bass");
-    EXPECT_EQ(sound(pack, "Rolling tech bass").preset.patch.category, "TECHNO · ROLLING BASS");
-    EXPECT_EQ(sound(pack, "Pipe stab").preset.tags[1], "organ stab");
-    EXPECT_EQ(sound(pack, "Siren lead").phrase, (std::vector<PreviewNote>{{67, 0.0f, 3.5f, 0.85f}}));
-    EXPECT_EQ(sound(pack, "Organ bass").phrase, PackBuilder::bassPhrase(36, true));
-    EXPECT_EQ(sound(pack, "Pipe stab").phrase, PackBuilder::stabPhrase(60, true));
-    EXPECT_EQ(sound(pack, "Piano stab").phrase, PackBuilder::stabPhrase(60, false));
-    EXPECT_EQ(sound(pack, "Dark pad").phrase, PackBuilder::padPhrase(55, false));
-    EXPECT_EQ(sound(pack, "Metal perc").phrase, PackBuilder::hitPhrase(72, true));
+    EXPECT_EQ(soundNamed(pack, "Pipe stab").preset.patch[P::master], 0.28f);
+    EXPECT_EQ(soundNamed(pack, "Dark pad").preset.patch[P::master], 0.31f);
+    EXPECT_EQ(soundNamed(pack, "Detroit stab").preset.patch[P::osc2Fine], -9.0f);
+    EXPECT_EQ(soundNamed(pack, "Rolling tech bass").id(), "nolve.sound.concrete.rolling-tech-bass");
+    EXPECT_EQ(soundNamed(pack, "Rolling tech bass").preset.patch.category, "TECHNO · ROLLING BASS");
+    EXPECT_EQ(soundNamed(pack, "Pipe stab").preset.tags[1], "organ stab");
+    EXPECT_EQ(soundNamed(pack, "Siren lead").phrase, (std::vector<PreviewNote>{{67, 0.0f, 3.5f, 0.85f}}));
+    EXPECT_EQ(soundNamed(pack, "Organ bass").phrase, PackBuilder::bassPhrase(36, true));
+    EXPECT_EQ(soundNamed(pack, "Pipe stab").phrase, PackBuilder::stabPhrase(60, true));
+    EXPECT_EQ(soundNamed(pack, "Piano stab").phrase, PackBuilder::stabPhrase(60, false));
+    EXPECT_EQ(soundNamed(pack, "Dark pad").phrase, PackBuilder::padPhrase(55, false));
+    EXPECT_EQ(soundNamed(pack, "Metal perc").phrase, PackBuilder::hitPhrase(72, true));
 
     std::map<std::string, int> arpUse;
     std::set<std::string> sequencesUsed;
@@ -525,7 +511,7 @@ TEST(ConcretePack, Sequences) {
         }
     }
     EXPECT_EQ(eighths, 1);
-    const SequenceStep& t12 = sequence(pack, "nolve.seq.concrete.tunnel").steps[12];
+    const SequenceStep& t12 = sequenceWithID(pack, "nolve.seq.concrete.tunnel").steps[12];
     EXPECT_TRUE(t12.enabled);
     EXPECT_EQ(t12.note, 0);
     EXPECT_EQ(t12.velocity, 0.9f);
@@ -589,9 +575,9 @@ TEST(DrumsAndPercussionPack, FirstAndLastSoundsHoldTheirTables) {
 
 TEST(DrumsAndPercussionPack, StatedSoundFacts) {
     const SoundPack& pack = FactorySoundPacks::drumsAndPercussion();
-    EXPECT_EQ(sound(pack, "Hat closed").preset.tags,
+    EXPECT_EQ(soundNamed(pack, "Hat closed").preset.tags,
               (std::vector<std::string>{"instrument", "closed hat", "drum", "hat", "driving"}));
-    EXPECT_EQ(sound(pack, "Zap").preset.tags, (std::vector<std::string>{"instrument", "zap", "fx", "zap", "driving"}));
+    EXPECT_EQ(soundNamed(pack, "Zap").preset.tags, (std::vector<std::string>{"instrument", "zap", "fx", "zap", "driving"}));
 
     const std::map<std::string, float> polyphony = {
         {"Boom 808", 1}, {"Techno kick", 1}, {"House thump", 1}, {"Snare wire", 4}, {"Clap burst", 4},
@@ -616,23 +602,23 @@ TEST(DrumsAndPercussionPack, StatedSoundFacts) {
         }
     }
 
-    const Patch& clap = sound(pack, "Clap burst").preset.patch;
+    const Patch& clap = soundNamed(pack, "Clap burst").preset.patch;
     EXPECT_EQ(clap[P::delaySync], 0.0f);
     EXPECT_EQ(clap[P::delayTime], 0.045f);
     EXPECT_EQ(clap[P::delayMix], 0.25f);
-    const Patch& zap = sound(pack, "Zap").preset.patch;
+    const Patch& zap = soundNamed(pack, "Zap").preset.patch;
     EXPECT_EQ(zap[P::delaySync], 1.0f);
     EXPECT_EQ(zap[P::delayDivision], 0.0f);
-    EXPECT_EQ(sound(pack, "Noise riser").preset.patch[P::delayDivision], 3.0f);
-    EXPECT_EQ(sound(pack, "Hat closed").preset.patch[P::filterType],
+    EXPECT_EQ(soundNamed(pack, "Noise riser").preset.patch[P::delayDivision], 3.0f);
+    EXPECT_EQ(soundNamed(pack, "Hat closed").preset.patch[P::filterType],
               static_cast<float>(rawValue(FilterModel::biteHigh)));
-    EXPECT_EQ(sound(pack, "Tin bell").preset.patch[P::osc2Coarse], 6.0f);
+    EXPECT_EQ(soundNamed(pack, "Tin bell").preset.patch[P::osc2Coarse], 6.0f);
 
-    EXPECT_EQ(sound(pack, "House thump").phrase, PackBuilder::hitPhrase(38, false));
-    EXPECT_EQ(sound(pack, "Hat closed").phrase, PackBuilder::hitPhrase(66, true));
-    EXPECT_EQ(sound(pack, "Hat open").phrase, PackBuilder::hitPhrase(66, false));
-    EXPECT_EQ(sound(pack, "Floor tom").phrase, PackBuilder::pluckPhrase(45));
-    EXPECT_EQ(sound(pack, "Rim knock").phrase, PackBuilder::hitPhrase(65, true));
+    EXPECT_EQ(soundNamed(pack, "House thump").phrase, PackBuilder::hitPhrase(38, false));
+    EXPECT_EQ(soundNamed(pack, "Hat closed").phrase, PackBuilder::hitPhrase(66, true));
+    EXPECT_EQ(soundNamed(pack, "Hat open").phrase, PackBuilder::hitPhrase(66, false));
+    EXPECT_EQ(soundNamed(pack, "Floor tom").phrase, PackBuilder::pluckPhrase(45));
+    EXPECT_EQ(soundNamed(pack, "Rim knock").phrase, PackBuilder::hitPhrase(65, true));
 }
 
 TEST(DrumsAndPercussionPack, Sequences) {
@@ -656,24 +642,24 @@ TEST(DrumsAndPercussionPack, Sequences) {
 
     auto hats = recipeSteps({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 6, 10, 14}, 0.2f);
     for (std::size_t i = 1; i < 16; i += 2) hats[i].velocity = 0.45f;
-    EXPECT_EQ(sequence(pack, "nolve.seq.drums.hat-sixteenths").steps, hats);
+    EXPECT_EQ(sequenceWithID(pack, "nolve.seq.drums.hat-sixteenths").steps, hats);
 
     auto backbeat = recipeSteps({rest, rest, rest, rest, 0, rest, rest, rest, rest, rest, rest, rest, 0, rest, rest, 0},
                                 {4, 12}, 0.4f);
     backbeat[15].probability = 0.4f;
     backbeat[15].velocity = 0.5f;
-    EXPECT_EQ(sequence(pack, "nolve.seq.drums.backbeat").steps, backbeat);
+    EXPECT_EQ(sequenceWithID(pack, "nolve.seq.drums.backbeat").steps, backbeat);
 
     auto trap = recipeSteps({0, rest, 0, rest, 0, 0, rest, 0, 0, rest, 0, rest, 0, 0, 0, 0}, {0, 8}, 0.25f);
     trap[5].ratchets = 2;
     trap[12].ratchets = 3;
     trap[14].ratchets = 2;
     trap[15].probability = 0.5f;
-    const SequencePattern& trapHats = sequence(pack, "nolve.seq.drums.trap-hats");
+    const SequencePattern& trapHats = sequenceWithID(pack, "nolve.seq.drums.trap-hats");
     expectHeader(trapHats, "Trap hats", cat, 140.0f, 1, 16);
     EXPECT_EQ(trapHats.steps, trap);
 
-    const SequencePattern& fill = sequence(pack, "nolve.seq.drums.tom-fill");
+    const SequencePattern& fill = sequenceWithID(pack, "nolve.seq.drums.tom-fill");
     expectHeader(fill, "Tom fill", cat, 110.0f, 1, 12);
     EXPECT_EQ(fill.steps,
               recipeSteps({12, 12, 7, 7, 5, 5, 0, 0, 12, 7, 5, 0, rest, rest, rest, rest}, {0, 4, 8}, 0.5f));

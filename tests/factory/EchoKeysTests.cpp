@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "factory/PackLookups.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -22,6 +24,8 @@ std::vector<SoundRecipe> keysAndMalletsSounds();
 
 namespace nolve {
 namespace {
+
+using namespace packlookups;
 
 using P = Parameter;
 
@@ -72,30 +76,6 @@ std::string asciiLower(std::string s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return s;
-}
-
-const PackSound& soundNamed(const SoundPack& pack, const std::string& name) {
-    for (const PackSound& s : pack.sounds) {
-        if (s.preset.patch.name == name) return s;
-    }
-    ADD_FAILURE() << "no sound " << name;
-    return pack.sounds.front();
-}
-
-const SequencePattern& sequenceWithID(const SoundPack& pack, const std::string& id) {
-    for (const SequencePattern& s : pack.sequences) {
-        if (s.id == id) return s;
-    }
-    ADD_FAILURE() << "no sequence " << id;
-    return pack.sequences.front();
-}
-
-const ArpPattern& arpWithID(const SoundPack& pack, const std::string& id) {
-    for (const ArpPattern& a : pack.arps) {
-        if (a.id == id) return a;
-    }
-    ADD_FAILURE() << "no arpeggio " << id;
-    return pack.arps.front();
 }
 
 std::vector<float> velocities(const SequencePattern& s) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "factory/PackLookups.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -25,29 +27,7 @@ constexpr std::nullopt_t _ = std::nullopt;
 
 // --- Helpers shared by the pack checks ---
 
-const PackSound& soundNamed(const SoundPack& pack, const std::string& name) {
-    for (const PackSound& s : pack.sounds) {
-        if (s.preset.patch.name == name) return s;
-    }
-    ADD_FAILURE() << "no sound " << name;
-    return pack.sounds.front();
-}
-
-const SequencePattern& sequenceNamed(const SoundPack& pack, const std::string& name) {
-    for (const SequencePattern& s : pack.sequences) {
-        if (s.name == name) return s;
-    }
-    ADD_FAILURE() << "no sequence " << name;
-    return pack.sequences.front();
-}
-
-const ArpPattern& arpNamed(const SoundPack& pack, const std::string& name) {
-    for (const ArpPattern& a : pack.arps) {
-        if (a.name == name) return a;
-    }
-    ADD_FAILURE() << "no arpeggio " << name;
-    return pack.arps.front();
-}
+using namespace packlookups;
 
 std::size_t soundsUsingSequence(const SoundPack& pack, const std::string& id) {
     return std::size_t(std::count_if(pack.sounds.begin(), pack.sounds.end(),
