@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/RenderCommand.hpp"
-#include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/RenderCommand.hpp"
-#include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Numeric.hpp"
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 
 namespace nolve {

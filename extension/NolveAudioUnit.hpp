@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "SynthCore/ArpPattern.hpp"
-#include "SynthCore/Patch.hpp"
-#include "SynthCore/RenderCommand.hpp"
-#include "SynthCore/SequenceStep.hpp"
-#include "SynthCore/SynthProcessor.hpp"
-#include "SynthCore/Wavetable.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/model/SequenceStep.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
+#include "SynthCore/model/Wavetable.hpp"
 #include "SynthCore/bridge/synth_controls.h"
 #include "platform/AudioUnitBase.hpp"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Numeric.hpp"
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "extension/NolveAudioUnit.hpp"
 
 namespace nolve {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Numeric.hpp"
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "extension/NolveAudioUnit.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "SynthCore/Numeric.hpp"
+#include "SynthCore/base/Numeric.hpp"
 
 namespace nolve {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
 #include "SynthCore/factory/PackBuilder.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "SynthCore/Patch.hpp"
+#include "SynthCore/model/Patch.hpp"
 
 namespace nolve::FactoryPresets {
 

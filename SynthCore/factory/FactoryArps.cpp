@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "SynthCore/FactorySoundPacks.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 
 namespace nolve {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "SynthCore/ArpPattern.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
 
 namespace nolve {
 

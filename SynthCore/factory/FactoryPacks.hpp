@@ -2,7 +2,7 @@
 // The factory sound packs, each built once on first use and never changed. The catalogue
 // (FactorySoundPacks::all) lists them in its fixed order.
 
-#include "SynthCore/PackRecords.hpp"
+#include "SynthCore/model/PackRecords.hpp"
 
 namespace nolve {
 

@@ -1,6 +1,6 @@
 #include "SynthCore/factory/FactorySequences.hpp"
 
-#include "SynthCore/FactorySoundPacks.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 
 namespace nolve {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "SynthCore/SequencePattern.hpp"
+#include "SynthCore/model/SequencePattern.hpp"
 
 namespace nolve {
 

@@ -1,7 +1,7 @@
 #include "SynthCore/factory/FactorySounds.hpp"
 
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/Text.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 
 namespace nolve {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SynthCore/SoundPreset.hpp"
+#include "SynthCore/model/SoundPreset.hpp"
 
 namespace nolve::FactorySounds {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "SynthCore/Numeric.hpp"
-#include "SynthCore/Text.hpp"
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/base/Text.hpp"
 
 namespace nolve {
 namespace {

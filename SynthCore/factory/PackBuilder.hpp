@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/PackRecords.hpp"
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/model/PackRecords.hpp"
+#include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
 

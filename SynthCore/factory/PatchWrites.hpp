@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "SynthCore/Numeric.hpp"
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/Patch.hpp"
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
 
 namespace nolve::FactoryPresets {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "SynthCore/FFT.hpp"
+#include "SynthCore/dsp/FFT.hpp"
 #include "engine/FeatureRig.hpp"
 
 namespace nolve {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "SynthCore/RenderCommand.hpp"
-#include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/factory/FactoryPresets.hpp"
 

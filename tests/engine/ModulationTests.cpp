@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "SynthCore/DelayTiming.hpp"
-#include "SynthCore/LFOTiming.hpp"
+#include "SynthCore/model/DelayTiming.hpp"
+#include "SynthCore/model/LFOTiming.hpp"
 #include "engine/FeatureRig.hpp"
 
 namespace nolve {

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "SynthCore/Envelope.hpp"
-#include "SynthCore/Voice.hpp"
+#include "SynthCore/dsp/Envelope.hpp"
+#include "SynthCore/engine/Voice.hpp"
 #include "engine/EngineRig.hpp"
 
 namespace nolve {

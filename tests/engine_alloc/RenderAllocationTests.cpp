@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/RenderCommand.hpp"
-#include "SynthCore/SynthProcessor.hpp"
-#include "SynthCore/Wavetable.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
+#include "SynthCore/model/Wavetable.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 
 #include "CountingAllocator.hpp"

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/Patch.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"

@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/Patch.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "TestHost.hpp"

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/RenderCommand.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "TestHost.hpp"
 

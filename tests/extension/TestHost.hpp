@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "SynthCore/Numeric.hpp"
+#include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/bridge/synth_controls.h"
 #include "extension/NolveAudioUnit.hpp"

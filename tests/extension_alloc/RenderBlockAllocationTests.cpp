@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "SynthCore/HostControlLayout.hpp"
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/bridge/synth_controls.h"
 #include "extension/TestHost.hpp"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/Patch.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
 #include "SynthCore/factory/PackBuilder.hpp"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/Patch.hpp"
-#include "SynthCore/Text.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 
 namespace nolve {

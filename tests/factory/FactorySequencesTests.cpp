@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/PatchError.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/PatchError.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"
 
 namespace nolve {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/PatchError.hpp"
-#include "SynthCore/Text.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/PatchError.hpp"
+#include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/Text.hpp"
+#include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
 #include "SynthCore/factory/PackBuilder.hpp"
 

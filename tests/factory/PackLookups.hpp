@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/PackRecords.hpp"
+#include "SynthCore/model/PackRecords.hpp"
 
 namespace nolve::packlookups {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SynthCore/Parameter.hpp"
+#include "SynthCore/model/Parameter.hpp"
 
 using namespace nolve;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/Patch.hpp"
-#include "SynthCore/SequencePattern.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/model/SequencePattern.hpp"
 
 namespace nolve {
 namespace {

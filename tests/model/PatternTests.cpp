@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/ArpPattern.hpp"
-#include "SynthCore/Patch.hpp"
-#include "SynthCore/SequencePattern.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/model/SequencePattern.hpp"
 
 namespace nolve {
 namespace {

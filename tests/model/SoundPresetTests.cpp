@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/PackRecords.hpp"
-#include "SynthCore/SoundPreset.hpp"
+#include "SynthCore/model/PackRecords.hpp"
+#include "SynthCore/model/SoundPreset.hpp"
 
 namespace nolve {
 namespace {

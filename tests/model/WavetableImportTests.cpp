@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/Json.hpp"
-#include "SynthCore/Text.hpp"
-#include "SynthCore/Wavetable.hpp"
-#include "SynthCore/WavetableImport.hpp"
+#include "SynthCore/base/Json.hpp"
+#include "SynthCore/base/Text.hpp"
+#include "SynthCore/model/Wavetable.hpp"
+#include "SynthCore/model/WavetableImport.hpp"
 
 namespace nolve {
 namespace {

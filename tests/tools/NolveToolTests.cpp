@@ -18,14 +18,14 @@
 
 #include <sndfile.h>
 
-#include "SynthCore/ArpPattern.hpp"
-#include "SynthCore/FactorySoundPacks.hpp"
-#include "SynthCore/Json.hpp"
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/Patch.hpp"
-#include "SynthCore/SequencePattern.hpp"
-#include "SynthCore/SoundPreset.hpp"
-#include "SynthCore/SynthProcessor.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/base/Json.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/model/SequencePattern.hpp"
+#include "SynthCore/model/SoundPreset.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "SynthCore/Parameter.hpp"
-#include "SynthCore/RenderCommand.hpp"
-#include "SynthCore/SynthProcessor.hpp"
-#include "SynthCore/Wavetable.hpp"
-#include "SynthCore/WavetableBank.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
+#include "SynthCore/model/Wavetable.hpp"
+#include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 
 using namespace nolve;

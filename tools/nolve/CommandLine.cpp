@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "SynthCore/Numeric.hpp"
+#include "SynthCore/base/Numeric.hpp"
 
 namespace nolve::cli {
 

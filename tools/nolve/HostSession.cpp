@@ -4,8 +4,8 @@
 #include <charconv>
 #include <exception>
 
-#include "SynthCore/ArpPattern.hpp"
-#include "SynthCore/Patch.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "extension/NolveAudioUnitFactory.hpp"
 #include "tools/nolve/Commands.hpp"
 

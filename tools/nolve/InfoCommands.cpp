@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "SynthCore/Json.hpp"
+#include "SynthCore/base/Json.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"

@@ -10,7 +10,7 @@
 
 #include <sndfile.h>
 
-#include "SynthCore/Numeric.hpp"
+#include "SynthCore/base/Numeric.hpp"
 #include "platform/AudioBufferList.hpp"
 #include "platform/RenderEvent.hpp"
 #include "tools/nolve/Commands.hpp"

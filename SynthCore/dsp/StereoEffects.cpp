@@ -1,0 +1,142 @@
+#include "SynthCore/dsp/StereoEffects.hpp"
+
+#include <cmath>
+
+#include "SynthCore/base/Numeric.hpp"
+
+namespace nolve {
+
+namespace {
+
+// Whole samples of `seconds` at the rate, plus the guard values the interpolating reads use.
+std::size_t paddedLength(float seconds, float sampleRate) {
+    return static_cast<std::size_t>(truncToInt<long>(seconds * sampleRate)) + 4;
+}
+
+void checkRate(float sampleRate) {
+    NOLVE_CHECK(sampleRate >= 8000.0f && sampleRate <= 384000.0f,
+                "Effects need a sample rate of 8000 to 384000 Hz");
+}
+
+// A read `delay` samples behind `index` in a buffer of n; the delay must lie in [0, n].
+inline float readBehind(const std::vector<float>& buffer, std::size_t index, float delay) noexcept {
+    float position = static_cast<float>(index) - delay;
+    if (position < 0.0f) position += static_cast<float>(buffer.size());
+    return readInterpolated(buffer.data(), buffer.size(), position);
+}
+
+// The delay lines sit behind tanh, which bounds everything but NaN.
+inline float nanToZero(float v) noexcept { return v == v ? v : 0.0f; }
+
+}  // namespace
+
+Chorus::Chorus(float sampleRate_)
+    : bufferL(paddedLength(0.03f, sampleRate_), 0.0f),
+      bufferR(paddedLength(0.03f, sampleRate_), 0.0f),
+      sampleRate(sampleRate_) {
+    checkRate(sampleRate_);
+}
+
+void Chorus::process(float& left, float& right, float mix, float rate, float depth) noexcept {
+    bufferL[writeIndex] = flushRecirculating(left);
+    bufferR[writeIndex] = flushRecirculating(right);
+
+    // A step of at most one cycle keeps the phase within [0, 1] with a single wrap
+    // (negative or NaN rates stand still).
+    phase += clampLow(rate / sampleRate, 0.0f, 1.0f);
+    if (phase >= 1.0f) phase -= 1.0f;
+
+    if (mix > 1e-4f) {
+        const float base = 0.012f * sampleRate;
+        // Held to 0...1 so the swing never reaches past the buffer.
+        const float swing = 0.006f * sampleRate * clampLow(depth, 0.0f, 1.0f);
+        const float angle = 6.283185f * phase;
+        left += readBehind(bufferL, writeIndex, base + swing * std::sin(angle)) * mix;
+        right += readBehind(bufferR, writeIndex, base + swing * std::cos(angle)) * mix;
+    }
+
+    if (++writeIndex == bufferL.size()) writeIndex = 0;
+}
+
+StereoEnsemble::StereoEnsemble(float sampleRate_)
+    : left(paddedLength(0.05f, sampleRate_), 0.0f),
+      right(paddedLength(0.05f, sampleRate_), 0.0f),
+      sampleRate(sampleRate_) {
+    checkRate(sampleRate_);
+}
+
+EffectsFrame StereoEnsemble::process(float inLeft, float inRight, float ensembleMix) noexcept {
+    if (!(ensembleMix > 0.0f)) return {inLeft, inRight};
+
+    const std::size_t n = left.size();
+    const std::size_t i = index;
+    left[i] = inLeft;
+    right[i] = inRight;
+
+    constexpr float twoPi = 6.2831855f;
+    const float s0 = std::sin(twoPi * phase);
+    const float s1 = std::sin(twoPi * (phase + 0.33f));
+    const float s2 = std::sin(twoPi * (phase + 0.67f));
+
+    // Each tap is 9...26 ms behind the write, well inside the 50 ms buffers.
+    const float at = static_cast<float>(i);
+    const auto tap = [&](const std::vector<float>& buffer, float milliseconds) noexcept {
+        float position = at + milliseconds * sampleRate * -0.001f;
+        if (position < 0.0f) position += static_cast<float>(n);
+        return readInterpolated(buffer.data(), n, position);
+    };
+    const float a = tap(left, 13.0f + 4.0f * s0);
+    const float b = tap(right, 21.0f + 5.0f * s1);
+    const float c = tap(right, 13.0f + 4.0f * s2);
+    const float e = tap(left, 21.0f + 5.0f * s0);
+    const float wetL = (a + b) * 0.5f;
+    const float wetR = (c + e) * 0.5f;
+
+    index = i + 1 == n ? 0 : i + 1;
+    phase += 0.31f / sampleRate;
+    if (phase >= 1.0f) phase -= 1.0f;
+
+    const float dry = 1.0f - 0.35f * ensembleMix;
+    return {inLeft * dry + wetL * 0.48f * ensembleMix, inRight * dry + wetR * 0.48f * ensembleMix};
+}
+
+StereoEffects::StereoEffects(float sampleRate_)
+    : chorus(sampleRate_),
+      delayL(paddedLength(1.6f, sampleRate_), 0.0f),
+      delayR(paddedLength(1.6f, sampleRate_), 0.0f),
+      delaySamples(0.375f * sampleRate_),
+      room(sampleRate_),
+      sampleRate(sampleRate_) {}
+
+EffectsFrame StereoEffects::process(float left, float right, float delayMix, float delayTime,
+                                    float delayFeedback, float roomMix, float roomSize,
+                                    float chorusMix, float chorusRate,
+                                    float chorusDepth) noexcept {
+    float l = left;
+    float r = right;
+
+    chorus.process(l, r, chorusMix, chorusRate, chorusDepth);
+
+    // The delay time glides toward its target, so tempo or time changes bend the pitch of
+    // the repeats instead of jumping. A target beyond the buffer is held at its end; a NaN
+    // target leaves the time where it is.
+    const std::size_t n = delayL.size();
+    const float target = clampOr(delayTime * sampleRate, 1.0f, static_cast<float>(n - 1), delaySamples);
+    delaySamples += (target - delaySamples) * 3e-5f;
+    float position = static_cast<float>(writeIndex) - delaySamples;
+    if (position < 0.0f) position += static_cast<float>(n);
+    const float tapL = readInterpolated(delayL.data(), n, position);
+    const float tapR = readInterpolated(delayR.data(), n, position);
+    // Each side's repeats feed the other side's line, so repeats alternate between the sides;
+    // tanh keeps the loop bounded at any feedback.
+    delayL[writeIndex] = nanToZero(std::tanh(l + delayFeedback * tapR));
+    delayR[writeIndex] = nanToZero(std::tanh(r + delayFeedback * tapL));
+    if (++writeIndex == n) writeIndex = 0;
+    l += tapL * delayMix;
+    r += tapR * delayMix;
+
+    room.process(l, r, roomMix, roomSize);
+    return {l, r};
+}
+
+}  // namespace nolve

@@ -1,0 +1,203 @@
+#pragma once
+// The synthesis engine: turns commands into stereo audio one frame at a time, owning the voices,
+// the clocks and step state, the global modulators, the effects and the output stage.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/dsp/LFO.hpp"
+#include "SynthCore/dsp/NoiseGenerator.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
+#include "SynthCore/model/SequenceStep.hpp"
+#include "SynthCore/dsp/StereoEffects.hpp"
+#include "SynthCore/engine/Voice.hpp"
+#include "SynthCore/model/Wavetable.hpp"
+#include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/bridge/synth_bridge.h"
+
+namespace nolve {
+
+// Threading: create, installWavetable and destruction run on one non-real-time thread;
+// render runs on the render thread. The two share only the bridge (command ring and bank
+// handle). installWavetable must not overlap destruction, and destruction must not overlap
+// a render call.
+class SynthProcessor {
+public:
+    static constexpr int voiceCount = 24;
+    static constexpr int queueCapacity = 1024;  // ring commands that may wait for their frame
+    static constexpr int popsPerRender = 512;   // ring commands taken per render call
+    static constexpr float minimumSampleRate = 8000.0f;
+    static constexpr float maximumSampleRate = 384000.0f;
+
+    // Makes a processor with the Init patch, the first factory arpeggio pattern, every key up
+    // and the voices idle. Returns null, and makes nothing, when the sample rate is outside
+    // 8000...384000 (or NaN) or when the real-time bridge cannot be allocated. The imported
+    // wavetable, when present and valid, becomes table 4 of the wavetable bank.
+    static std::unique_ptr<SynthProcessor> create(float sampleRate,
+                                                  const std::optional<Wavetable>& importedWavetable = std::nullopt);
+
+    ~SynthProcessor();
+    SynthProcessor(const SynthProcessor&) = delete;
+    SynthProcessor& operator=(const SynthProcessor&) = delete;
+
+    // The command ring that producers push into, the telemetry and the published bank.
+    synth_bridge* bridge() const noexcept { return bridge_.get(); }
+    float sampleRate() const noexcept { return sampleRate_; }
+
+    // Writes frames 0...frames-1 of left and right (a count of 0 or less writes nothing).
+    // Ring commands popped at the start are applied at their due frames (frame 0 unless
+    // they carry a host time inside this call's window, `now` being this call's host time,
+    // 0 = none); events, sorted by frame, are applied at their frames, and those at `frames`
+    // or later are dropped. Telemetry of the call is in the bridge on return.
+    // Real-time: allocates nothing, takes no lock, makes no system call, throws nothing.
+    void render(float* left, float* right, int64_t frames, uint64_t now,
+                std::span<const RenderCommand> events) noexcept;
+
+    // Builds a bank with the factory tables and the given import (an absent or invalid one
+    // leaves the factory tables only) on the calling thread and publishes it; the render
+    // thread picks it up at its next call. Every bank stays alive as long as the processor.
+    void installWavetable(const std::optional<Wavetable>& wavetable);
+
+private:
+    struct BridgeDeleter {
+        void operator()(synth_bridge* bridge) const noexcept { synth_bridge_destroy(bridge); }
+    };
+    using BridgeHandle = std::unique_ptr<synth_bridge, BridgeDeleter>;
+
+    SynthProcessor(float sampleRate, BridgeHandle bridge, const std::optional<Wavetable>& importedWavetable);
+
+    struct EffectSends {
+        float delayMix;
+        float delayTime;  // seconds
+        float delayFeedback;
+        float roomMix;
+    };
+
+    float value(Parameter parameter) const noexcept { return p_[static_cast<std::size_t>(parameter.rawValue())]; }
+    float targetValue(Parameter parameter) const noexcept {
+        return target_[static_cast<std::size_t>(parameter.rawValue())];
+    }
+    int polyphonyLimit() const noexcept;
+    bool anyKeyHeld() const noexcept;
+    int64_t dueFrame(const SynthCommand& command, uint64_t windowStart, uint64_t elapsed,
+                     int64_t frames) const noexcept;
+    void smoothParameters() noexcept;
+    StereoFrame renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept;
+    void renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
+                      std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
+                      float& peakR) noexcept;
+
+    // Commands and keys.
+    void apply(const SynthCommand& command) noexcept;
+    void setParameter(int32_t index, float newValue) noexcept;
+    void pressKey(int note, float velocity) noexcept;
+    void changePedal(bool down) noexcept;
+    void allNotesOff() noexcept;
+    void polyPressure(int note, float pressure) noexcept;
+    // Returns the voice the note went to, so callers can give it more of the note.
+    Voice& startNote(int64_t note, NoteOrigin origin, int64_t gate, float velocity) noexcept;
+    void releaseKey(int note) noexcept;
+    void releaseVoices(int note) noexcept;
+    void retriggerLastHeldKey() noexcept;
+    std::optional<int> lastHeldKey() const noexcept;
+    bool hasKeyboardVoicePlaying(int note) const noexcept;
+    void resetSyncedLFOPhases() noexcept;
+    void dropLatchedKeys() noexcept;
+
+    // Musical time, the global modulators and the processing of the sum, in the order the frame
+    // loop runs them.
+    // One clock step; no duration means the internal clock (its own length, swing, and
+    // clockRemaining extended), a duration comes from the external clock.
+    void clockStep(std::optional<double> duration) noexcept;
+    void sequencerStep(double duration) noexcept;
+    void arpeggiatorStep(double duration) noexcept;
+    void clockPulse() noexcept;
+    void transportStart() noexcept;
+    void transportStop() noexcept;
+    void advanceMotionLane() noexcept;
+    void stepMotionLane() noexcept;
+    void firePendingSequencerNotes() noexcept;
+    // Frames of one step of a division (0 eighths, 1 sixteenths, 2 thirty-seconds) at the tempo.
+    double internalStepLength(float division) const noexcept;
+    float beatLength() const noexcept;
+    std::array<float, 2> stepLFOs(float beatSeconds) noexcept;
+    EffectSends applyEffectSends(float beatSeconds) const noexcept;
+    StereoFrame processEnsemble(StereoFrame in) noexcept;
+    StereoFrame processEffects(StereoFrame in, const EffectSends& sends) noexcept;
+    float duckGain(float beatSeconds) noexcept;
+
+    friend struct SynthProcessorTestAccess;
+    friend struct SynthProcessorFeatureAccess;
+
+    BridgeHandle bridge_;
+    float sampleRate_;
+    std::array<float, Parameter::count> p_{};       // current values; continuous ones glided
+    std::array<float, Parameter::count> target_{};  // last commanded values
+    // Glide coefficient of each parameter: the smoothing coefficient for the continuous
+    // ones, 0 for the discrete ones (whose value never differs from their target).
+    std::array<float, Parameter::count> glideRate_{};
+    bool gliding_ = false;  // some continuous parameter has not yet come to rest
+    uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
+    std::array<Voice, voiceCount> voices_;
+    std::vector<std::unique_ptr<WavetableBank>> wavetableBanks_;
+    StereoEffects effects_;
+    StereoEnsemble ensemble_;
+    float duckPhase_ = 0.0f;
+    LFO lfo1_;
+    LFO lfo2_;
+    std::array<SequenceStep, 16> steps_{};
+    std::array<ArpStep, 16> arpSteps_{};
+    int64_t arpLength_ = 16;
+    std::array<bool, 128> held_{};
+    std::array<bool, 128> down_{};
+    std::array<float, 128> noteVelocity_{};
+    std::array<float, 128> notePressure_{};
+    std::array<uint64_t, 128> inputOrder_{};
+    uint64_t inputSerial_ = 0;
+    bool pedal_ = false;
+    float wheel_ = 0.0f;
+    float pressure_ = 0.0f;
+    float bend_ = 0.0f;
+    uint64_t age_ = 0;
+    float lastPitch_ = 60.0f;
+    int64_t stepIndex_ = -1;
+    int64_t arpIndex_ = 0;
+    int64_t tickCount_ = 0;
+    double clockRemaining_ = 0.0;
+    int64_t clockPulseCount_ = 0;
+    int64_t motionIndex_ = -1;
+    double motionRemaining_ = 0.0;
+    float motionSignal_ = 0.0f;
+    int64_t sampleCounter_ = 0;
+    int64_t lastClockSample_ = -1;
+    double samplesPerClockPulse_ = 0.0;
+    NoiseGenerator noise_{};
+    NoiseGenerator sequenceNoise_{};
+    int64_t sequenceRepeats_ = 0;
+    int64_t sequenceCountdown_ = 0;
+    int64_t sequenceSpacing_ = 0;
+    int64_t sequenceGate_ = 0;
+    int64_t sequenceNote_ = 48;
+    float sequenceVelocity_ = 0.8f;
+    bool sequenceTiePending_ = false;
+    bool sequenceLegato_ = false;
+    bool sequenceSlide_ = false;
+    bool sequenceAccent_ = false;
+    float sequenceCutoffLock_ = 0.0f;
+    float dcInputL_ = 0.0f, dcInputR_ = 0.0f;
+    float dcL_ = 0.0f, dcR_ = 0.0f;
+    float smoothing_;
+    FilterWidth filterWidth_;  // chosen once, so the render thread never asks the processor
+    FilterLaneBatch filterLanes_;  // the filter work of one frame
+    std::array<SynthCommand, queueCapacity> queued_{};
+    int64_t queuedCount_ = 0;
+    uint64_t windowStart_ = 0;
+};
+
+}  // namespace nolve

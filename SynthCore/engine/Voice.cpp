@@ -1,0 +1,1080 @@
+#include "SynthCore/engine/Voice.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include <emmintrin.h>
+
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/Parameter.hpp"
+
+namespace nolve {
+namespace {
+
+using P = Parameter;
+
+// A discrete parameter as the integer the voice plays (truncation toward zero).
+inline int asInt(float v) noexcept { return truncToInt<int32_t>(v); }
+
+inline float frac(float x) noexcept { return x - std::trunc(x); }
+
+// Correctly rounded square roots of eight values (the same results as std::sqrt, in two
+// vector instructions and without the errno path that keeps the library call scalar).
+inline void sqrt8(const float* in, float* out) noexcept {
+    _mm_storeu_ps(out, _mm_sqrt_ps(_mm_loadu_ps(in)));
+    _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
+}
+
+inline float slotFrequency(float pitch, float coarse, float fine) noexcept {
+    return 440.0f * std::exp2((pitch + coarse + fine / 100.0f - 69.0f) / 12.0f);
+}
+
+// Moves a mode blend one step toward its target and rests on it once reached.
+inline float moveBlend(float blend, float target, float rate) noexcept {
+    if (blend < target) return std::min(blend + rate, target);
+    if (blend > target) return std::max(blend - rate, target);
+    return blend;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Filters of many voices at once. The code is written once over vectors of W floats (GCC vector
+// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8).
+// Every operation is a single-precision IEEE operation, as in the scalar code it stands for,
+// and nothing is contracted into fused operations, so each lane's results are bit for bit
+// those of tanh4 and AnalogFilter::process, whatever the width.
+
+// The helpers are always inlined, so that each width's entry point compiles them whole for its
+// instruction set (at every optimisation level); they use no instruction-set intrinsics of
+// their own beyond SSE2.
+#define NOLVE_INLINE inline __attribute__((always_inline))
+
+// The helpers below take and return vectors wider than the default target's registers; they are
+// always inlined into the entry point compiled for that width, so no call ever passes such a
+// vector across a function boundary and the ABI notes GCC gives about them do not apply. (GCC
+// reports them at the end of the file, so the note stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+template <int W>
+struct Vec {
+    typedef float F __attribute__((vector_size(4 * W)));
+    typedef int32_t I __attribute__((vector_size(4 * W)));
+};
+
+template <class V, typename S>
+NOLVE_INLINE V splat(S v) noexcept {
+    return V{} + v;
+}
+
+// maxps and minps: a NaN in the first operand gives the second, the rule of the scalar clamp.
+typedef float F4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
+
+template <class F>
+NOLVE_INLINE F maxOf(const F& a, const F& b) noexcept {
+    return a > b ? a : b;
+}
+template <class F>
+NOLVE_INLINE F minOf(const F& a, const F& b) noexcept {
+    return a < b ? a : b;
+}
+
+// A bound GCC cannot see through, so that maxOf and minOf against it compile to single
+// max and min instructions (against a visible constant GCC compares and blends instead).
+template <class F>
+NOLVE_INLINE F bound(float v) noexcept {
+    F x = F{} + v;
+    asm("" : "+x"(x));
+    return x;
+}
+
+// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does. Made
+// once per batch, so that its bounds are set up once.
+template <class F>
+struct Saturation {
+    F lo;
+    F hi;
+
+    NOLVE_INLINE Saturation() noexcept : lo(bound<F>(-3.0f)), hi(bound<F>(3.0f)) {}
+
+    NOLVE_INLINE F operator()(const F& v) const noexcept {
+        const F w = minOf(maxOf(v, lo), hi);
+        const F w2 = w * w;
+        return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
+    }
+};
+
+// All ones where the value is neither infinite nor NaN.
+template <class F, class I>
+NOLVE_INLINE I finiteLanes(const F& v) noexcept {
+    return (v - v) == splat<F>(0.0f);
+}
+
+template <class F, class I>
+NOLVE_INLINE F keep(const F& v, const I& mask) noexcept {
+    return reinterpret_cast<F>(reinterpret_cast<I>(v) & mask);
+}
+
+// exp of values in [0, 20]: the Cephes single-precision reduction and polynomial.
+template <class F, class I>
+NOLVE_INLINE F expLanes(const F& value) noexcept {
+    F x = value;
+    const I n = __builtin_convertvector(x * 1.44269504088896341f + 0.5f, I);
+    const F fn = __builtin_convertvector(n, F);
+    x = (x - fn * 0.693359375f) - fn * -2.12194440e-4f;
+    const F z = x * x;
+    F y = splat<F>(1.9875691500e-4f);
+    y = y * x + 1.3981999507e-3f;
+    y = y * x + 8.3334519073e-3f;
+    y = y * x + 4.1665795894e-2f;
+    y = y * x + 1.6666665459e-1f;
+    y = y * x + 5.0000001201e-1f;
+    y = (y * z + x) + 1.0f;
+    return y * reinterpret_cast<F>((n + 127) << 23);
+}
+
+template <class F, class I>
+NOLVE_INLINE F tanhLanes(const F& x) noexcept {
+    const I signBit = splat<I>(std::numeric_limits<int32_t>::min());
+    const I bits = reinterpret_cast<I>(x);
+    const F magnitude = reinterpret_cast<F>(bits & ~signBit);
+    // Near 0 an odd polynomial; beyond, 1 - 2 / (exp(2|x|) + 1), which no longer cancels. Both
+    // work on |x| and the sign goes back on at the end (tanh is odd, and -0 stays -0).
+    const F z = x * x;
+    F p = splat<F>(-5.70498872745e-3f);
+    p = p * z + 2.06390887954e-2f;
+    p = p * z + -5.37397155531e-2f;
+    p = p * z + 1.33314422036e-1f;
+    p = p * z + -3.33332819422e-1f;
+    const F small = p * z * magnitude + magnitude;
+    const F a = minOf(magnitude, bound<F>(10.0f));
+    const F large = 1.0f - 2.0f / (expLanes<F, I>(a + a) + 1.0f);
+    const F unsignedOut = magnitude < 0.625f ? small : large;
+    const F out = reinterpret_cast<F>(reinterpret_cast<I>(unsignedOut) | (bits & signBit));
+    return x != x ? x : out;
+}
+
+// A group is W consecutive lanes of one family, starting at lane `at`.
+using Family = FilterLaneBatch::Family;
+
+template <class F>
+NOLVE_INLINE F column(const std::array<float, FilterLaneBatch::size>& values, int at) noexcept {
+    F x;
+    std::memcpy(&x, values.data() + at, sizeof x);
+    return x;
+}
+
+template <class F>
+NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, int at, const F& x) noexcept {
+    std::memcpy(values.data() + at, &x, sizeof x);
+}
+
+// Four consecutive fields of W filters, read row by row (one 16-byte load per filter) and turned
+// into four columns; and back. The fields of AnalogFilter lie in this order:
+static_assert(offsetof(AnalogFilter, z1) == 0 && offsetof(AnalogFilter, z4) == 12 && offsetof(AnalogFilter, ic1) == 16 &&
+              offsetof(AnalogFilter, ic2) == 20 && offsetof(AnalogFilter, alpha) == 24 && offsetof(AnalogFilter, g) == 28 &&
+              offsetof(AnalogFilter, k) == 32 && offsetof(AnalogFilter, feedback) == 36 &&
+              offsetof(AnalogFilter, model) == 40 && sizeof(AnalogFilter) == 44);
+constexpr std::size_t stageBlock = 0;      // z1 z2 z3 z4
+constexpr std::size_t integratorBlock = 16;  // ic1 ic2 alpha g
+constexpr std::size_t settingBlock = 28;   // g k feedback model
+
+// Picks the width of readBlock.
+template <class F>
+struct As {};
+
+template <class F>
+struct Columns {
+    F a, b, c, d;
+};
+
+NOLVE_INLINE F4 row(const AnalogFilter* filter, std::size_t offset) noexcept {
+    F4 r;
+    std::memcpy(&r, reinterpret_cast<const char*>(filter) + offset, sizeof r);
+    return r;
+}
+
+// The 4 x 4 transpose, in each half of an 8-wide vector on its own.
+NOLVE_INLINE Columns<F4> transpose(const F4& r0, const F4& r1, const F4& r2, const F4& r3) noexcept {
+    const F4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const F4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    return {__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+            __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
+}
+
+NOLVE_INLINE Columns<F8> transpose(const F8& r0, const F8& r1, const F8& r2, const F8& r3) noexcept {
+    const F8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    return {__builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15),
+            __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+            __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
+}
+
+// Rows of filters 0-3, and for 8 lanes those of filters 4-7 in the high halves, turned into columns.
+NOLVE_INLINE Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, As<F4>) noexcept {
+    return transpose(row(f[0], offset), row(f[1], offset), row(f[2], offset), row(f[3], offset));
+}
+
+NOLVE_INLINE F8 joined(const F4& low, const F4& high) noexcept {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+NOLVE_INLINE Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, As<F8>) noexcept {
+    return transpose(joined(row(f[0], offset), row(f[4], offset)), joined(row(f[1], offset), row(f[5], offset)),
+                     joined(row(f[2], offset), row(f[6], offset)), joined(row(f[3], offset), row(f[7], offset)));
+}
+
+NOLVE_INLINE void writeRow(AnalogFilter* filter, std::size_t offset, std::size_t bytes, const F4& r) noexcept {
+    std::memcpy(reinterpret_cast<char*>(filter) + offset, &r, bytes);
+}
+
+// Writes the first `bytes` of each filter's row back from four columns.
+NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                             const Columns<F4>& c) noexcept {
+    const Columns<F4> r = transpose(c.a, c.b, c.c, c.d);
+    writeRow(f[0], offset, bytes, r.a);
+    writeRow(f[1], offset, bytes, r.b);
+    writeRow(f[2], offset, bytes, r.c);
+    writeRow(f[3], offset, bytes, r.d);
+}
+
+NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
+                             const Columns<F8>& c) noexcept {
+    const Columns<F8> r = transpose(c.a, c.b, c.c, c.d);
+    const F8* rows[4] = {&r.a, &r.b, &r.c, &r.d};
+    for (int i = 0; i < 4; ++i) {
+        writeRow(f[i], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 0, 1, 2, 3));
+        writeRow(f[i + 4], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 4, 5, 6, 7));
+    }
+}
+
+// Writes each lane's state and outputs back. A lane whose input or output was not finite has
+// had its filter cleared: the vector code zeroed the running family's state, and here the
+// other family's state is zeroed too.
+template <class F, class I, int W>
+NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, const Columns<F>& state, const I& cleared, const F& y0,
+                            const F& y1) noexcept {
+    AnalogFilter* const* filters = f.filter.data() + at;
+    if (ladder) {
+        writeBlock(filters, stageBlock, 16, state);
+    } else {
+        writeBlock(filters, integratorBlock, 8, state);
+    }
+    alignas(32) int32_t flags[W];
+    std::memcpy(flags, &cleared, sizeof cleared);
+    for (int i = 0; i < W; ++i) {
+        if (flags[i] == 0) continue;
+        AnalogFilter& filter = *filters[i];
+        if (ladder) {
+            filter.ic1 = filter.ic2 = 0.0f;
+        } else {
+            filter.z1 = filter.z2 = filter.z3 = filter.z4 = 0.0f;
+        }
+    }
+    setColumn(f.out0, at, y0);
+    setColumn(f.out1, at, y1);
+}
+
+// The saturation ahead of the filter: tanh of the driven value times the makeup gain.
+template <class F, class I>
+NOLVE_INLINE void saturateInputs(const Family& f, int at, F& x0, F& x1) noexcept {
+    const F makeup = column<F>(f.makeup, at);
+    x0 = tanhLanes<F, I>(column<F>(f.in0, at)) * makeup;
+    x1 = tanhLanes<F, I>(column<F>(f.in1, at)) * makeup;
+}
+
+// N (at most M) groups of ladders, each step run over every group in turn, so that the groups'
+// dependency chains overlap.
+template <int W, int M>
+NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
+    using F = typename Vec<W>::F;
+    using I = typename Vec<W>::I;
+    const Saturation<F> saturate;
+    const int N = M == 1 ? 1 : groupCount;
+    F z1[M], z2[M], z3[M], z4[M], s1[M], s2[M], s3[M], s4[M];
+    F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
+    I twelve[M], cleared[M];
+    for (int j = 0; j < N; ++j) {
+        const int at = j * W;
+        AnalogFilter* const* filters = f.filter.data() + at;
+        const Columns<F> stages = readBlock(filters, stageBlock, As<F>{});
+        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
+        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
+        z1[j] = stages.a;
+        z2[j] = stages.b;
+        z3[j] = stages.c;
+        z4[j] = stages.d;
+        alpha[j] = integrators.c;
+        feedback[j] = settings.c;
+        twelve[j] = reinterpret_cast<I>(settings.d) == AnalogFilter::ladder12;
+        gain[j] = 1.0f + 0.15f * feedback[j];
+        saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
+        // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
+        s1[j] = saturate(z1[j]);
+        s2[j] = saturate(z2[j]);
+        s3[j] = saturate(z3[j]);
+        s4[j] = saturate(z4[j]);
+        cleared[j] = I{};
+    }
+#pragma GCC unroll 2
+    for (int n = 0; n < 2; ++n) {
+        F u[M];
+        for (int j = 0; j < N; ++j) u[j] = saturate(x[n][j] - feedback[j] * z4[j]);
+        for (int j = 0; j < N; ++j) z1[j] = z1[j] + alpha[j] * (u[j] - s1[j]);
+        for (int j = 0; j < N; ++j) s1[j] = saturate(z1[j]);
+        for (int j = 0; j < N; ++j) z2[j] = z2[j] + alpha[j] * (s1[j] - s2[j]);
+        for (int j = 0; j < N; ++j) s2[j] = saturate(z2[j]);
+        for (int j = 0; j < N; ++j) z3[j] = z3[j] + alpha[j] * (s2[j] - s3[j]);
+        for (int j = 0; j < N; ++j) s3[j] = saturate(z3[j]);
+        for (int j = 0; j < N; ++j) {
+            z4[j] = z4[j] + alpha[j] * (s3[j] - s4[j]);
+            const F out = (twelve[j] ? z2[j] : z4[j]) * gain[j];
+            // A non-finite input or result clears the filter and gives 0.
+            const I ok = finiteLanes<F, I>(x[n][j]) & finiteLanes<F, I>(out);
+            z1[j] = keep(z1[j], ok);
+            z2[j] = keep(z2[j], ok);
+            z3[j] = keep(z3[j], ok);
+            z4[j] = keep(z4[j], ok);
+            s1[j] = keep(s1[j], ok);
+            s2[j] = keep(s2[j], ok);
+            s3[j] = keep(s3[j], ok);
+            if (n == 0) s4[j] = saturate(z4[j]);
+            y[n][j] = keep(out, ok);
+            cleared[j] |= ~ok;
+        }
+    }
+    for (int j = 0; j < N; ++j) {
+        writeBack<F, I, W>(f, j * W, true, Columns<F>{z1[j], z2[j], z3[j], z4[j]}, cleared[j], y[0][j], y[1][j]);
+    }
+}
+
+// N (at most M) groups of state-variable filters, likewise.
+template <int W, int M>
+NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
+    using F = typename Vec<W>::F;
+    using I = typename Vec<W>::I;
+    const Saturation<F> saturate;
+    const int N = M == 1 ? 1 : groupCount;
+    F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
+    I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
+    for (int j = 0; j < N; ++j) {
+        const int at = j * W;
+        AnalogFilter* const* filters = f.filter.data() + at;
+        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
+        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
+        ic1[j] = integrators.a;
+        ic2[j] = integrators.b;
+        gg[j] = settings.a;
+        k[j] = settings.b;
+        drive[j] = 0.12f * settings.c;
+        denominator[j] = 1.0f + gg[j] * (gg[j] + k[j]);
+        const I model = reinterpret_cast<I>(settings.d);
+        bite[j] = model > AnalogFilter::notch;
+        takesLow[j] = (model == AnalogFilter::lowPass) | (model == AnalogFilter::biteLow);
+        takesHigh[j] = (model == AnalogFilter::highPass) | (model == AnalogFilter::biteHigh);
+        takesBand[j] = model == AnalogFilter::bandPass;
+        saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
+        cleared[j] = I{};
+    }
+#pragma GCC unroll 2
+    for (int n = 0; n < 2; ++n) {
+        for (int j = 0; j < N; ++j) {
+            const F xn = x[n][j];
+            const F driven = saturate(1.5f * xn - drive[j] * saturate(ic2[j]));
+            const F in = bite[j] ? driven : xn;
+            const F band = (gg[j] * (in - ic2[j]) + ic1[j]) / denominator[j];
+            const F low = ic2[j] + gg[j] * band;
+            ic1[j] = 2.0f * band - ic1[j];
+            ic2[j] = 2.0f * low - ic2[j];
+            const F high = (in - k[j] * band) - low;
+            const F notch = low + high;
+            F out = takesLow[j] ? low : (takesHigh[j] ? high : (takesBand[j] ? band : notch));
+            const I ok = finiteLanes<F, I>(xn) & finiteLanes<F, I>(out);
+            out = bite[j] ? saturate(1.6f * out) : out;
+            ic1[j] = keep(ic1[j], ok);
+            ic2[j] = keep(ic2[j], ok);
+            y[n][j] = keep(out, ok);
+            cleared[j] |= ~ok;
+        }
+    }
+    const F unused{};
+    for (int j = 0; j < N; ++j) {
+        writeBack<F, I, W>(f, j * W, false, Columns<F>{ic1[j], ic2[j], unused, unused}, cleared[j], y[0][j], y[1][j]);
+    }
+}
+
+// One family's lanes, padded to whole groups of W with scratch filters.
+template <int W, bool ladder>
+NOLVE_INLINE void runFamily(Family& f) noexcept {
+    const int count = f.count;
+    if (count == 0) return;
+    std::array<AnalogFilter, W> scratch;
+    const int padded = (count + W - 1) / W * W;
+    for (int i = count; i < padded; ++i) {
+        AnalogFilter& s = scratch[static_cast<std::size_t>(i - count)];
+        s.model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
+        const auto at = static_cast<std::size_t>(i);
+        f.filter[at] = &s;
+        f.in0[at] = f.in1[at] = 0.0f;
+        f.makeup[at] = 1.0f;
+    }
+    constexpr int most = FilterLaneBatch::capacity / W + 1;
+    const int groups = padded / W;
+    if constexpr (ladder) {
+        groups == 1 ? runLadders<W, 1>(f, 1) : runLadders<W, most>(f, groups);
+    } else {
+        groups == 1 ? runStateVariables<W, 1>(f, 1) : runStateVariables<W, most>(f, groups);
+    }
+    f.count = 0;
+}
+
+__attribute__((flatten)) void runLaddersSse(Family& f) noexcept { runFamily<4, true>(f); }
+__attribute__((flatten)) void runStateVariablesSse(Family& f) noexcept { runFamily<4, false>(f); }
+__attribute__((target("avx2"), flatten)) void runLaddersAvx2(Family& f) noexcept { runFamily<8, true>(f); }
+__attribute__((target("avx2"), flatten)) void runStateVariablesAvx2(Family& f) noexcept { runFamily<8, false>(f); }
+
+}  // namespace
+
+FilterWidth widestFilterWidth() noexcept {
+    if (__builtin_cpu_supports("avx2")) return FilterWidth::avx2;
+    return FilterWidth::sse;
+}
+
+int FilterLaneBatch::add(AnalogFilter* filter, float in0, float in1, float makeup) noexcept {
+    const bool ladder = filter->model < AnalogFilter::lowPass;
+    Family& f = ladder ? ladders : stateVariables;
+    NOLVE_CHECK(f.count < capacity, "too many filter lanes in one batch");
+    const auto at = static_cast<std::size_t>(f.count);
+    f.filter[at] = filter;
+    f.in0[at] = in0;
+    f.in1[at] = in1;
+    f.makeup[at] = makeup;
+    const int handle = f.count | (ladder ? 0 : stateVariableBit);
+    ++f.count;
+    return handle;
+}
+
+void processFilterLanes(FilterLaneBatch& batch, FilterWidth width) noexcept {
+    // Few lanes do not fill wide vectors: the padding would cost more than the width saves.
+    if (width == FilterWidth::avx2 && batch.ladders.count > 4) {
+        runLaddersAvx2(batch.ladders);
+    } else {
+        runLaddersSse(batch.ladders);
+    }
+    if (width == FilterWidth::avx2 && batch.stateVariables.count > 4) {
+        runStateVariablesAvx2(batch.stateVariables);
+    } else {
+        runStateVariablesSse(batch.stateVariables);
+    }
+}
+
+void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept {
+    for (FilterLaneBatch::Family* f : {&batch.ladders, &batch.stateVariables}) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(f->count); ++i) {
+            alignas(16) float q[4] = {f->in0[i], f->in1[i], 0.0f, 0.0f};
+            tanh4(q);
+            f->out0[i] = f->filter[i]->process(q[0] * f->makeup[i]);
+            f->out1[i] = f->filter[i]->process(q[1] * f->makeup[i]);
+        }
+        f->count = 0;
+    }
+}
+
+void tanh4(float* values) noexcept {
+    using F = Vec<4>::F;
+    using I = Vec<4>::I;
+    F x;
+    std::memcpy(&x, values, sizeof x);
+    x = tanhLanes<F, I>(x);
+    std::memcpy(values, &x, sizeof x);
+}
+
+Voice::Voice(int index, float sampleRate) noexcept
+    : sampleRate_(sampleRate),
+      modeRate_(std::min(125.0f / sampleRate, 1.0f)),
+      layerRate_(std::min(200.0f / sampleRate, 1.0f)),
+      filterFadeStep_(100.0f / sampleRate),
+      transientLength_(0.085f * sampleRate),
+      transientSamples_(truncToInt<int32_t>(0.085f * sampleRate)),
+      materials(sampleRate) {
+    const uint32_t i = static_cast<uint32_t>(index);
+    for (int l = 0; l < layerCount; ++l) {
+        const uint32_t ul = static_cast<uint32_t>(l);
+        const float fl = static_cast<float>(l);
+        const auto k = static_cast<std::size_t>(l);
+        osc1[k].noise.state = NoiseGenerator::defaultSeed + 197u * i + 101u * ul + 1u;
+        osc1[k].phase = frac(0.173f * fl + static_cast<float>(index % 11) / 11.0f);
+        osc2[k].noise.state = NoiseGenerator::defaultSeed + 991u * i + 139u * ul + 7u;
+        osc2[k].phase = frac(0.211f * fl + static_cast<float>(index % 7) / 7.0f);
+        osc3[k].noise.state = NoiseGenerator::defaultSeed + 377u * i + 173u * ul + 13u;
+        osc3[k].phase = 0.137f * fl;
+        wav1[k].phase = osc1[k].phase;
+        wav2[k].phase = osc2[k].phase;
+    }
+    const float ring = std::sqrt(0.7f * 0.7f);
+    ringGainL_.fill(ring);
+    ringGainR_.fill(ring);
+}
+
+void Voice::release(const float* p) noexcept {
+    if (released) return;
+    released = true;
+    if (usesLivingMaterials) {
+        materials.release();
+        return;
+    }
+    amp.release(p[P::ampRelease], sampleRate_);
+    filterEnv.release(p[P::filterRelease], sampleRate_);
+    aux.release(p[P::auxRelease], sampleRate_);
+}
+
+void Voice::updateWholeNumbers(const float* p) noexcept {
+    static constexpr std::array<int, wholeCount> sources{
+        P::unisonCount, P::osc1Wave,   P::osc1WaveB,  P::osc2Wave,   P::osc2WaveB,    P::osc3Wave,    P::osc3WaveB,
+        P::osc1TableA,  P::osc1TableB, P::osc2TableA, P::osc2TableB, P::osc1WarpMode, P::osc2WarpMode};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const float v = p[sources[i]];
+        // Compared bit for bit, so that a NaN or a change between -0 and +0 is converted again too.
+        if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(wholeFrom_[i])) {
+            wholeFrom_[i] = v;
+            whole_[i] = truncToInt<int32_t>(v);
+        }
+    }
+}
+
+void Voice::prefetch() const noexcept {
+    // The state a plain sample touches, spread over the voice: asked for one voice ahead, so it
+    // arrives while the voice before it plays.
+    const auto line = [](const void* p) { __builtin_prefetch(p, 1, 3); };
+    const auto* self = reinterpret_cast<const char*>(this);
+    const auto* end = reinterpret_cast<const char*>(&osc1);
+    for (const char* at = self; at < end; at += 64) line(at);
+    line(&osc1[0]);
+    line(&osc2[0]);
+    line(&osc3[0]);
+    line(overL.up.data());
+    line(overL.down.data());
+    line(overL.down.data() + 16);
+    line(overR.up.data());
+    line(overR.down.data());
+    line(overR.down.data() + 16);
+}
+
+float Voice::fmIndexLimit(float f1, float ratio, float sampleRate) noexcept {
+    const float room = ((0.42f * sampleRate) / std::max(f1, 1.0f) - 1.0f) / ratio - 1.0f;
+    return room > 0.0f ? room : 0.0f;  // NaN gives 0
+}
+
+void Voice::startLayers(int unisonCount) noexcept {
+    const int u = clampInt(unisonCount, 1, layerCount);
+    const float level = 1.0f / static_cast<float>(u);
+    for (int k = 0; k < layerCount; ++k) layerGain[static_cast<std::size_t>(k)] = k < u ? level : 0.0f;
+    layerSpan_ = u;
+}
+
+void Voice::restart() noexcept {
+    amp.reset();
+    filterEnv.reset();
+    aux.reset();
+    leftFilter = AnalogFilter{};
+    rightFilter = AnalogFilter{};
+    filterModel = -1;
+    filterFade = 0.0f;
+    configuredModel_ = -1;
+    overL.reset();
+    overR.reset();
+    for (int k = 0; k < layerCount; ++k) {
+        osc1[static_cast<std::size_t>(k)].restart();
+        osc2[static_cast<std::size_t>(k)].restart();
+        osc3[static_cast<std::size_t>(k)].restart();
+    }
+}
+
+StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
+                          float wheel, float pressure, float bend, float motion) noexcept {
+    StereoFrame out{0.0f, 0.0f};
+    FilterLaneBatch batch;
+    if (!renderFront(p, bank, targets, lfo1, lfo2, wheel, pressure, bend, motion, out, batch)) return out;
+    processFilterLanesOneByOne(batch);
+    return renderBack(batch);
+}
+
+bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
+                        float wheel, float pressure, float bend, float motion, StereoFrame& out,
+                        FilterLaneBatch& batch, uint64_t discreteVersion) noexcept {
+    out = {0.0f, 0.0f};
+    if (!active) return false;
+    if (gateRemaining >= 1) {
+        --gateRemaining;
+        if (gateRemaining == 0) release(p);
+    }
+    if (usesLivingMaterials) {
+        const LivingMaterialsFrame frame = renderLivingMaterials(*this, p, targets, sampleRate_, bend);
+        out = {frame.left, frame.right};
+        return false;
+    }
+    amp.step(p[P::ampAttack], p[P::ampDecay], p[P::ampSustain], sampleRate_);
+    filterEnv.step(p[P::filterAttack], p[P::filterDecay], p[P::filterSustain], sampleRate_);
+    aux.step(p[P::auxAttack], p[P::auxDecay], p[P::auxSustain], sampleRate_);
+    if (amp.stage == Envelope::Stage::idle) {
+        active = false;
+        lastL = 0.0f;
+        lastR = 0.0f;
+        return false;
+    }
+    if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
+    controlCounter = (controlCounter + 1) % controlInterval;
+    renderSources(p, bank, batch, discreteVersion);
+    return true;
+}
+
+void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
+                            float motion) noexcept {
+    // Modulation matrix.
+    pitchMod = 0.0f;
+    widthMod = 0.0f;
+    ampMod = 1.0f;
+    positionMod1 = positionMod2 = 0.0f;
+    morphMod1 = morphMod2 = 0.0f;
+    warpMod1 = warpMod2 = 0.0f;
+    float cutoffOffset = 0.0f;
+    float panOffset = 0.0f;
+    float resonanceOffset = 0.0f;
+    for (int r = 0; r < 4; ++r) {
+        const int source = asInt(p[P::mod1Source + 3 * r]);
+        const int destination = asInt(p[P::mod1Destination + 3 * r]);
+        const float amount = p[P::mod1Amount + 3 * r];
+        float value = 0.0f;
+        switch (source) {
+        case 1: value = lfo1; break;
+        case 2: value = lfo2; break;
+        case 3: value = filterEnv.value; break;
+        case 4: value = aux.value; break;
+        case 5: value = velocity; break;
+        case 6: value = wheel; break;
+        case 7: value = pressure; break;
+        case 8: value = motion; break;
+        case 9: value = keyPressure; break;
+        default: break;
+        }
+        const float v = amount * value;
+        switch (destination) {
+        case 0: pitchMod += v * 12.0f; break;
+        case 1: cutoffOffset += v * 6.0f; break;
+        case 2: widthMod += v * 0.45f; break;
+        case 3: ampMod += v; break;
+        case 4: panOffset += v; break;
+        case 5: resonanceOffset += v; break;
+        case 6: positionMod1 += v; break;
+        case 7: positionMod2 += v; break;
+        case 8: morphMod1 += v; break;
+        case 9: morphMod2 += v; break;
+        case 10: warpMod1 += v; break;
+        case 11: warpMod2 += v; break;
+        default: break;
+        }
+    }
+
+    // Glide: a one-pole approach with time constant g, advanced once per control block.
+    const float g = sequenceGlide > 0.0f ? sequenceGlide : p[P::glide];
+    if (g != glideTime_) {
+        glideTime_ = g;
+        glideCoefficient_ = g >= 0.001f ? 1.0f - std::exp(-16.0f / (g * sampleRate_)) : 1.0f;
+    }
+    pitch += (static_cast<float>(note) - pitch) * glideCoefficient_;
+
+    // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
+    const float semitones =
+        pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
+    f1 = slotFrequency(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
+    f2 = slotFrequency(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
+    f3 = slotFrequency(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
+
+    updateUnison(p, asInt(p[P::unisonCount]), panOffset);
+
+    // Cutoff in octaves around the cutoff parameter, held to +-10 octaves.
+    float octaves = static_cast<float>(note - 60) / 12.0f * p[P::keyTrack] + cutoffOffset +
+                    filterEnv.value * p[P::filterEnvelope] + stepCutoff + (stepAccent ? 1.15f : 0.0f) +
+                    (p[P::macroBrightness] - 0.5f) * 4.0f;
+    octaves = clampLow(octaves, -10.0f, 10.0f);
+    const float cutoff = p[P::cutoff] * std::exp2(octaves);
+
+    const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
+    const float resonance = clampLow(p[P::resonance] + resonanceOffset + edge, 0.0f, 0.98f);
+
+    configureFilters(asInt(p[P::filterType]), cutoff, resonance);
+}
+
+void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {
+    const float spread = p[P::spread];
+    const float pan1 = clampLow(p[P::osc1Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float pan2 = clampLow(p[P::osc2Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float pan3 = clampLow(p[P::osc3Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float detune = p[P::unisonDetune];
+    const float width = p[P::unisonWidth];
+    n = clampInt(n, 1, layerCount);
+
+    const bool sameLayout = n == unisonKey_.count;
+    if (sameLayout && detune == unisonKey_.detune && width == unisonKey_.width && pan1 == unisonKey_.pan1 &&
+        pan2 == unisonKey_.pan2 && pan3 == unisonKey_.pan3) {
+        return;
+    }
+
+    // Spread position of each layer, -1 for the first to +1 for the last.
+    LayerValues u{};
+    for (int k = 0; k < n; ++k) {
+        u[static_cast<std::size_t>(k)] =
+            n == 1 ? 0.0f : static_cast<float>(2 * k - (n - 1)) / static_cast<float>(n - 1);
+    }
+    if (!sameLayout || detune != unisonKey_.detune) {
+        for (int k = 0; k < n; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            frequencyRatio[i] = std::exp2(detune * u[i] / 1200.0f);
+        }
+    }
+
+    // Equal-power pan law per layer and slot; layers at or above n keep their gains while they fade.
+    const float pans[3] = {pan1, pan2, pan3};
+    LayerValues* lefts[3] = {&gain1L, &gain2L, &gain3L};
+    LayerValues* rights[3] = {&gain1R, &gain2R, &gain3R};
+    for (int s = 0; s < 3; ++s) {
+        alignas(16) float qL[8] = {};
+        alignas(16) float qR[8] = {};
+        for (int k = 0; k < n; ++k) {
+            const float q = clampLow(pans[s] + u[static_cast<std::size_t>(k)] * width, -1.0f, 1.0f);
+            qL[k] = (1.0f - q) * 0.5f;
+            qR[k] = (1.0f + q) * 0.5f;
+        }
+        alignas(16) float gL[8];
+        alignas(16) float gR[8];
+        sqrt8(qL, gL);
+        sqrt8(qR, gR);
+        for (int k = 0; k < n; ++k) {
+            (*lefts[s])[static_cast<std::size_t>(k)] = gL[k];
+            (*rights[s])[static_cast<std::size_t>(k)] = gR[k];
+        }
+    }
+    alignas(16) float pL[8] = {};
+    alignas(16) float pR[8] = {};
+    for (int k = 0; k < n; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        pL[k] = gain1L[i] * gain2L[i];
+        pR[k] = gain1R[i] * gain2R[i];
+    }
+    alignas(16) float rL[8];
+    alignas(16) float rR[8];
+    sqrt8(pL, rL);
+    sqrt8(pR, rR);
+    for (int k = 0; k < n; ++k) {
+        ringGainL_[static_cast<std::size_t>(k)] = rL[k];
+        ringGainR_[static_cast<std::size_t>(k)] = rR[k];
+    }
+
+    unisonKey_ = UnisonKey{n, detune, width, pan1, pan2, pan3};
+}
+
+void Voice::configureFilters(int model, float cutoff, float resonance) noexcept {
+    if (model != filterModel) {
+        // The outgoing model keeps running for the crossfade; none after a restart (-1).
+        if (filterModel >= 0) {
+            fadeLeft = leftFilter;
+            fadeRight = rightFilter;
+            filterFade = 1.0f;
+        }
+        filterModel = model;
+    }
+    // configure is a function of its arguments and the stored model alone, so equal
+    // arguments on the same model leave the filters exactly as they are.
+    if (model != configuredModel_ || cutoff != configuredCutoff_ || resonance != configuredResonance_) {
+        leftFilter.configure(model, cutoff, resonance, sampleRate_);
+        rightFilter.configure(model, cutoff, resonance, sampleRate_);
+        configuredModel_ = model;
+        configuredCutoff_ = cutoff;
+        configuredResonance_ = resonance;
+    }
+    if (filterFade > 0.0f) {
+        fadeLeft.configure(fadeLeft.model, cutoff, resonance, sampleRate_);
+        fadeRight.configure(fadeRight.model, cutoff, resonance, sampleRate_);
+    }
+}
+
+__attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                                                    uint64_t discreteVersion) noexcept {
+    const float sr = sampleRate_;
+    if (discreteVersion == 0 || discreteVersion != wholeVersion_) {
+        updateWholeNumbers(p);
+        wholeVersion_ = discreteVersion;
+    }
+    const int n = clampInt(whole_[unison], 1, layerCount);
+    if (n != layerTargetCount_) {
+        layerTargetCount_ = n;
+        layerTarget_ = 1.0f / static_cast<float>(n);
+    }
+    const float layerTarget = layerTarget_;
+
+    // Phase hand-over before the blends move: the source fading in starts in phase with the
+    // one fading out.
+    const float mode1 = p[P::osc1Mode];
+    const float mode2 = p[P::osc2Mode];
+    if (modeBlend1 == 0.0f && mode1 > 0.0f) {
+        for (int k = 0; k < layerCount; ++k) wav1[static_cast<std::size_t>(k)].phase = osc1[static_cast<std::size_t>(k)].phase;
+    }
+    if (modeBlend2 == 0.0f && mode2 > 0.0f) {
+        for (int k = 0; k < layerCount; ++k) wav2[static_cast<std::size_t>(k)].phase = osc2[static_cast<std::size_t>(k)].phase;
+    }
+    if (modeBlend1 == 1.0f && mode1 < 0.5f) {
+        for (int k = 0; k < layerCount; ++k) osc1[static_cast<std::size_t>(k)].phase = wav1[static_cast<std::size_t>(k)].phase;
+    }
+    if (modeBlend2 == 1.0f && mode2 < 0.5f) {
+        for (int k = 0; k < layerCount; ++k) osc2[static_cast<std::size_t>(k)].phase = wav2[static_cast<std::size_t>(k)].phase;
+    }
+    modeBlend1 = moveBlend(modeBlend1, mode1, modeRate_);
+    modeBlend2 = moveBlend(modeBlend2, mode2, modeRate_);
+    const float mb1 = modeBlend1;
+    const float mb2 = modeBlend2;
+
+    // Everything the layers read that stays the same for this sample.
+    const float widthMod_ = widthMod;
+    const float width1 = p[P::osc1Width] + widthMod_;
+    const float width2 = p[P::osc2Width] + widthMod_;
+    const float width3 = p[P::osc3Width] + widthMod_;
+    const int wave1 = whole_[Whole::wave1], wave1B = whole_[Whole::wave1B];
+    const int wave2 = whole_[Whole::wave2], wave2B = whole_[Whole::wave2B];
+    const int wave3 = whole_[Whole::wave3], wave3B = whole_[Whole::wave3B];
+    const float morph1 = p[P::osc1Morph], morph2 = p[P::osc2Morph], morph3 = p[P::osc3Morph];
+    const float level1 = p[P::osc1Level], level2 = p[P::osc2Level], level3 = p[P::osc3Level];
+    const bool analog1 = mb1 < 1.0f, table1 = mb1 > 0.0f;
+    const bool analog2 = mb2 < 1.0f, table2 = mb2 > 0.0f;
+    // The wavetable settings, read only while a slot plays its wavetable layers.
+    int table1A = 0, table1B = 0, table2A = 0, table2B = 0, warp1 = 0, warp2 = 0;
+    float position1 = 0.0f, position2 = 0.0f, wtMorph1 = 0.0f, wtMorph2 = 0.0f, warpAmount1 = 0.0f,
+          warpAmount2 = 0.0f;
+    if (table1) {
+        table1A = whole_[Whole::table1A];
+        table1B = whole_[Whole::table1B];
+        warp1 = whole_[Whole::warp1];
+        position1 = p[P::osc1Position] + positionMod1;
+        wtMorph1 = p[P::osc1Morph] + morphMod1;
+        warpAmount1 = p[P::osc1WarpAmount] + warpMod1;
+    }
+    if (table2) {
+        table2A = whole_[Whole::table2A];
+        table2B = whole_[Whole::table2B];
+        warp2 = whole_[Whole::warp2];
+        position2 = p[P::osc2Position] + positionMod2;
+        wtMorph2 = p[P::osc2Morph] + morphMod2;
+        warpAmount2 = p[P::osc2WarpAmount] + warpMod2;
+    }
+    const bool sync = p[P::sync] > 0.5f;
+    const float ringMix = p[P::ringMix];
+    const float base1 = f1, base2 = f2, base3 = f3;
+
+    float L = 0.0f;
+    float R = 0.0f;
+    // Layers above the unison count whose level has reached exactly 0 stay at 0 and are
+    // skipped, so the loop stops short of them.
+    const int span = std::max(n, layerSpan_);
+    int top = 0;
+    for (int k = 0; k < span; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float target = k < n ? layerTarget : 0.0f;
+        layerGain[i] += (target - layerGain[i]) * layerRate_;
+        const float level = layerGain[i];
+        if (level != 0.0f) top = k + 1;
+        if (level < 1e-4f && target == 0.0f) continue;  // a silent layer that is fading out
+        const float ratio = frequencyRatio[i];
+        const float freq1 = base1 * ratio;
+        const float freq2 = base2 * ratio;
+
+        float a1 = 0.0f;
+        float w1 = 0.0f;
+        if (analog1) a1 = osc1[i].next(wave1, wave1B, freq1, sr, morph1, width1);
+        if (table1) {
+            w1 = wav1[i].next(bank, table1A, table1B, warp1, freq1, sr, position1, wtMorph1, warpAmount1);
+        }
+        const float s1 = (w1 * mb1 + a1 * (1.0f - mb1)) * level1;
+
+        float a2 = 0.0f;
+        float w2 = 0.0f;
+        if (analog2) a2 = osc2[i].next(wave2, wave2B, freq2, sr, morph2, width2);
+        if (table2) {
+            w2 = wav2[i].next(bank, table2A, table2B, warp2, freq2, sr, position2, wtMorph2, warpAmount2);
+        }
+        float x2 = w2 * mb2 + a2 * (1.0f - mb2);
+
+        if (sync) {
+            const bool fromTable = mb1 >= 0.5f;
+            const bool wrapped = fromTable ? wav1[i].wrapped : osc1[i].wrapped;
+            if (wrapped) {
+                const float increment = fromTable ? freq1 / sr : osc1[i].dt;
+                const float phase = fromTable ? wav1[i].phase : osc1[i].phase;
+                const float fraction = phase / std::max(increment, 1e-6f);
+                if (analog2) x2 += (1.0f - mb2) * osc2[i].hardSync(fraction, width2);
+                if (table2) wav2[i].phase = clampLow(fraction * base2 * ratio / sr, 0.0f, 0.49f);
+            }
+        }
+        const float s2 = x2 * level2;
+        const float s3 = osc3[i].next(wave3, wave3B, base3 * ratio, sr, morph3, width3) * level3;
+
+        float lk;
+        float rk;
+        if (ringMix > 0.0f) {
+            const float ring = s1 * s2 * 1.5f;
+            lk = ringGainL_[i] * ring * ringMix + (gain1L[i] * s1 + gain2L[i] * s2) * (1.0f - ringMix) +
+                 gain3L[i] * s3;
+            rk = ringGainR_[i] * ring * ringMix + (gain1R[i] * s1 + gain2R[i] * s2) * (1.0f - ringMix) +
+                 gain3R[i] * s3;
+        } else {
+            lk = gain1L[i] * s1 + gain2L[i] * s2 + gain3L[i] * s3;
+            rk = gain1R[i] * s1 + gain2R[i] * s2 + gain3R[i] * s3;
+        }
+        L += lk * level;
+        R += rk * level;
+    }
+    layerSpan_ = top;
+
+    // Phase-modulation voice at the slot-1 base frequency, its index shaped by the aux envelope
+    // and held where the sidebands stay under 0.42 × sr.
+    const float fmMix = p[P::fmMix];
+    if (fmMix > 0.0f) {
+        const float ratio = p[P::fmRatio];
+        const float index =
+            std::min(fmIndexLimit(base1, ratio, sr), (0.35f + 0.65f * velocity) * aux.value * p[P::fmIndex]);
+        const float carrier = std::sin(index * std::sin(fmModPhase) + fmCarrierPhase);
+        fmCarrierPhase += 6.283185f * std::min(base1, 0.45f * sr) / sr;
+        if (fmCarrierPhase >= 6.283185f) fmCarrierPhase -= 6.283185f;
+        fmModPhase += 6.283185f * std::min(ratio * base1, 0.45f * sr) / sr;
+        if (fmModPhase >= 6.283185f) fmModPhase -= 6.283185f;
+        const float fm = carrier * 0.8f * fmMix * 0.707f;
+        L = L * (1.0f - fmMix) + fm;
+        R = R * (1.0f - fmMix) + fm;
+    }
+
+    // Attack transient: a noisy tone burst over the first 85 ms of the note.
+    if (transientAge < transientSamples_) {
+        const float mix = p[P::transientMix];
+        if (mix > 0.0f) {
+            const float env = 1.0f - static_cast<float>(transientAge) / transientLength_;
+            const float tone = std::sin(transientPhase);
+            const float noise = transientNoise.next();
+            const float t = (noise * 0.32f + tone * 0.68f) * (env * env) * (velocity * velocity);
+            const float add = mix * t * 0.72f * 0.707f;
+            L += add;
+            R += add;
+            transientPhase += std::min(base1 * 6.87f, 0.42f * sr) * 6.283185f / sr;
+            if (transientPhase >= 6.283185f) transientPhase -= 6.283185f;
+        }
+        transientAge += 1;
+    }
+
+    // Drive into the saturation ahead of the filter, with a makeup gain.
+    const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.5f;
+    const float d = p[P::drive] + edge;
+    const float driveGain = d >= 0.0f ? 1.0f + 5.0f * std::min(d, 1.0f) : 1.0f;
+    if (driveGain != driveGain_) {
+        driveGain_ = driveGain;
+        makeup_ = 1.0f / std::sqrt(driveGain);
+    }
+    const float makeup = makeup_;
+
+    // 2x oversampled saturation and filter, run by the caller on these lanes.
+    const auto [uL0, uL1] = overL.upsample(L);
+    const auto [uR0, uR1] = overR.upsample(R);
+    lanes_[0] = batch.add(&leftFilter, uL0 * driveGain, uL1 * driveGain, makeup);
+    lanes_[1] = batch.add(&rightFilter, uR0 * driveGain, uR1 * driveGain, makeup);
+    fading_ = filterFade > 0.0f;
+    if (fading_) {
+        lanes_[2] = batch.add(&fadeLeft, uL0 * driveGain, uL1 * driveGain, makeup);
+        lanes_[3] = batch.add(&fadeRight, uR0 * driveGain, uR1 * driveGain, makeup);
+    }
+}
+
+StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
+    float yL0 = batch.out0(lanes_[0]), yL1 = batch.out1(lanes_[0]);
+    float yR0 = batch.out0(lanes_[1]), yR1 = batch.out1(lanes_[1]);
+    if (fading_) {
+        yL0 = yL0 + (batch.out0(lanes_[2]) - yL0) * filterFade;
+        yL1 = yL1 + (batch.out1(lanes_[2]) - yL1) * filterFade;
+        yR0 = yR0 + (batch.out0(lanes_[3]) - yR0) * filterFade;
+        yR1 = yR1 + (batch.out1(lanes_[3]) - yR1) * filterFade;
+        filterFade -= filterFadeStep_;
+    }
+    float outL = overL.downsample(yL0, yL1);
+    float outR = overR.downsample(yR0, yR1);
+
+    const float accent = stepAccent ? 1.22f : 1.0f;
+    const float gain =
+        accent * amp.value * (0.25f + 0.75f * velocity) * clampOr(ampMod, 0.0f, 2.0f, 0.0f) * 0.28f;
+    outL *= gain;
+    outR *= gain;
+
+    if (crossfade > 0) {
+        const float w = static_cast<float>(crossfade) / static_cast<float>(takeoverLength);
+        outL = outL * (1.0f - w) + transitionL * w;
+        outR = outR * (1.0f - w) + transitionR * w;
+        crossfade -= 1;
+    }
+    lastL = outL;
+    lastR = outR;
+    return {outL, outR};
+}
+
+namespace {
+
+inline StereoFrame renderPool(std::span<Voice> voices, const VoiceInputs& in, FilterLaneBatch& batch,
+                              FilterWidth width) noexcept {
+    constexpr std::size_t most = 24;  // the batch has room for the filters of 24 voices
+    std::array<StereoFrame, most> out;
+    std::array<bool, most> sounding{};
+    std::array<bool, most> filtered{};
+    const std::size_t count = std::min(voices.size(), most);
+    for (std::size_t i = 0; i < count; ++i) {
+        Voice& voice = voices[i];
+        if (i + 1 < count && voices[i + 1].active) voices[i + 1].prefetch();
+        if (!voice.active) continue;
+        sounding[i] = true;
+        filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,
+                                        in.bend, in.motion, out[i], batch, in.discreteVersion);
+    }
+    processFilterLanes(batch, width);
+    StereoFrame sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!sounding[i]) continue;
+        if (filtered[i]) out[i] = voices[i].renderBack(batch);
+        sum.left += out[i].left;
+        sum.right += out[i].right;
+    }
+    return sum;
+}
+
+// The pool compiled whole for each instruction set: the same operations in the same order, so
+// the same results, with AVX2's shorter instruction sequences where the processor has it.
+__attribute__((flatten)) StereoFrame renderPoolSse(std::span<Voice> voices, const VoiceInputs& in,
+                                                   FilterLaneBatch& batch) noexcept {
+    return renderPool(voices, in, batch, FilterWidth::sse);
+}
+
+__attribute__((target("avx2"), flatten)) StereoFrame renderPoolAvx2(std::span<Voice> voices, const VoiceInputs& in,
+                                                                    FilterLaneBatch& batch) noexcept {
+    return renderPool(voices, in, batch, FilterWidth::avx2);
+}
+
+}  // namespace
+
+StereoFrame renderVoicePool(std::span<Voice> voices, const VoiceInputs& inputs, FilterLaneBatch& batch,
+                            FilterWidth width) noexcept {
+    return width == FilterWidth::avx2 ? renderPoolAvx2(voices, inputs, batch) : renderPoolSse(voices, inputs, batch);
+}
+
+}  // namespace nolve

@@ -1,0 +1,262 @@
+#pragma once
+// One note of the synthesizer: envelopes, modulation matrix, three oscillator slots in up to
+// seven unison layers, FM, transient and ring modulation, the 2x oversampled character filter.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "SynthCore/dsp/AnalogFilter.hpp"
+#include "SynthCore/dsp/Envelope.hpp"
+#include "SynthCore/dsp/LivingMaterialsDSP.hpp"
+#include "SynthCore/dsp/NoiseGenerator.hpp"
+#include "SynthCore/dsp/Oscillator.hpp"
+#include "SynthCore/dsp/Oversampler.hpp"
+#include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/dsp/WavetableOscillator.hpp"
+
+namespace nolve {
+
+// Who started a voice's note.
+enum class NoteOrigin : int32_t { keyboard = 0, arpeggiator = 1, sequencer = 2 };
+
+struct StereoFrame {
+    float left;
+    float right;
+};
+
+// The vector width the batched filters run at: 4 or 8 filters at a time.
+enum class FilterWidth { sse, avx2 };
+
+// The widest width this processor runs.
+FilterWidth widestFilterWidth() noexcept;
+
+// The filter work of one output sample of many voices. Each lane is one filter with two driven
+// oversampled values, each saturated (tanh, times the makeup gain) and filtered in turn, giving
+// two outputs. Lanes are kept by filter family (ladder or state-variable), each family as
+// columns, so that whole vectors of lanes load and store at once.
+struct FilterLaneBatch {
+    static constexpr int capacity = 96;  // lanes per family: four filters of 24 voices
+    static constexpr int padding = 8;    // room to pad a family to whole vectors
+    static constexpr int size = capacity + padding;
+
+    struct Family {
+        std::array<AnalogFilter*, size> filter;
+        alignas(32) std::array<float, size> in0;
+        alignas(32) std::array<float, size> in1;
+        alignas(32) std::array<float, size> makeup;
+        alignas(32) std::array<float, size> out0;
+        alignas(32) std::array<float, size> out1;
+        int count = 0;
+    };
+
+    Family ladders;
+    Family stateVariables;
+
+    // Adds a lane and returns the handle of its outputs. The filter must not be in the batch
+    // already, and a family holds at most `capacity` lanes (more stops the program).
+    int add(AnalogFilter* filter, float in0, float in1, float makeup) noexcept;
+    float out0(int handle) const noexcept { return family(handle).out0[slot(handle)]; }
+    float out1(int handle) const noexcept { return family(handle).out1[slot(handle)]; }
+
+private:
+    static constexpr int stateVariableBit = 1 << 16;
+    const Family& family(int handle) const noexcept {
+        return (handle & stateVariableBit) != 0 ? stateVariables : ladders;
+    }
+    static std::size_t slot(int handle) noexcept { return static_cast<std::size_t>(handle & (stateVariableBit - 1)); }
+};
+
+// Runs every lane with the same results, bit for bit, as tanh4 followed by two calls of
+// AnalogFilter::process, many filters of a family at a time (every width gives the same
+// results), and leaves the outputs in the batch; the next add starts a new batch. The width
+// must be one the processor runs.
+void processFilterLanes(FilterLaneBatch& batch, FilterWidth width = FilterWidth::sse) noexcept;
+
+// The same one lane at a time through AnalogFilter::process: the reference of the batch.
+void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept;
+
+// tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
+void tanh4(float* values) noexcept;
+
+// A voice is owned by the processor, which picks it for a note and writes the note's fields
+// (the public data below) before the voice plays; the voice then runs on its own until its
+// amplitude envelope, or its modal voice, has died away.
+//
+// Threading: render thread only. Nothing here allocates, locks or throws after construction.
+class Voice {
+public:
+    static constexpr int layerCount = 7;
+    static constexpr int controlInterval = 16;  // samples per control block
+    static constexpr int takeoverLength = 64;   // samples of the fade after a voice is taken over
+
+    using Layers = std::array<Oscillator, layerCount>;
+    using WavetableLayers = std::array<WavetableOscillator, layerCount>;
+    using LayerValues = std::array<float, layerCount>;
+
+    // index: the voice's place in the processor's pool (0...23); it seeds the free-running
+    // phases and noise of the layers, so every voice sounds a little different.
+    Voice(int index, float sampleRate) noexcept;
+
+    // Note-off: the envelopes fall from where they are over their release times (or the
+    // modal voice is let go). A voice already released ignores it.
+    void release(const float* parameters) noexcept;
+
+    // What a full (not legato) restart resets before the envelopes enter their attack:
+    // envelopes idle at 0, both filters back to their initial values, no model configured
+    // yet, the oversamplers cleared and the layers without waveforms. Phases run on.
+    void restart() noexcept;
+
+    // The largest FM index whose sidebands, f1 × (1 + ratio × (index + 1)), stay at or below
+    // 0.42 × sampleRate; 0 when even the first pair does not fit.
+    static float fmIndexLimit(float f1, float ratio, float sampleRate) noexcept;
+
+    // A note start's layer levels: 1/u for the first u layers, 0 for the others.
+    void startLayers(int unisonCount) noexcept;
+
+    // One output sample. parameters: the processor's 140 current values; targets: its
+    // commanded values (read only by the modal voice); lfo1, lfo2: the global LFOs already
+    // scaled; wheel, pressure 0...1; bend -1...1; motion: the motion lane's signal.
+    // An inactive voice returns silence and changes nothing.
+    StereoFrame render(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
+                       float lfo2, float wheel, float pressure, float bend, float motion) noexcept;
+
+    // render in two halves, so that a caller can run the filters of many voices together:
+    // renderFront does everything up to the filters and returns true with the sample's filter
+    // work (up to 4 lanes) added to the batch; or returns false with the final output in out.
+    // After the batch has run, renderBack finishes the sample.
+    static constexpr int maxFilterLanes = 4;
+    // discreteVersion: a number the caller changes whenever a discrete parameter changes (0 =
+    // not known, look at every value).
+    bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
+                     float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
+                     FilterLaneBatch& batch, uint64_t discreteVersion = 0) noexcept;
+    StereoFrame renderBack(const FilterLaneBatch& batch) noexcept;
+
+    // --- note fields, written by the processor at a note start ---
+    bool active = false;
+    bool released = false;
+    bool stepAccent = false;           // sequencer accent
+    bool usesLivingMaterials = false;  // plays the modal voice instead of the oscillators
+    int note = 60;
+    NoteOrigin origin = NoteOrigin::keyboard;
+    uint64_t age = 0;         // the processor's note counter at the start; oldest = smallest
+    float velocity = 1.0f;
+    float pitch = 60.0f;      // glided pitch, MIDI note scale
+    float drift = 0.0f;       // per-note detune constant, -1...1
+    int64_t gateRemaining = -1;  // samples until an automatic release; -1 = none
+    float stepCutoff = 0.0f;     // sequencer cutoff lock, octaves
+    float sequenceGlide = 0.0f;  // seconds; overrides the glide parameter when above 0
+    float keyPressure = 0.0f;    // polyphonic pressure of the note's key
+    int crossfade = 0;           // samples left of the takeover fade
+    float transitionL = 0.0f, transitionR = 0.0f;  // the previous note's last output, faded out
+    int controlCounter = 0;      // position in the control cycle; 0 runs the control block
+    float lastL = 0.0f, lastR = 0.0f;  // the last output sample
+
+    // --- per-sample state ---
+    float modeBlend1 = 0.0f, modeBlend2 = 0.0f;  // 0 analog, 1 wavetable
+    LayerValues layerGain{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // set through startLayers
+    Envelope amp, filterEnv, aux;
+    float fmCarrierPhase = 0.0f, fmModPhase = 0.0f;  // radians
+    float transientPhase = 0.0f;                      // radians
+    int transientAge = 0;                             // samples since the transient began
+    NoiseGenerator transientNoise{};
+    int filterModel = -1;     // model last configured; -1 = none yet
+    float filterFade = 0.0f;  // weight of the outgoing filters during a model crossfade
+
+    // --- set by the control block ---
+    float f1 = 440.0f, f2 = 440.0f, f3 = 220.0f;  // slot base frequencies, Hz
+    float pitchMod = 0.0f, widthMod = 0.0f, ampMod = 1.0f;
+    float positionMod1 = 0.0f, positionMod2 = 0.0f;
+    float morphMod1 = 0.0f, morphMod2 = 0.0f;
+    float warpMod1 = 0.0f, warpMod2 = 0.0f;
+    LayerValues frequencyRatio{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    LayerValues gain1L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain1R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+    LayerValues gain2L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain2R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+    LayerValues gain3L{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f}, gain3R{0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+
+private:
+    // The per-sample settings and caches, next to the note fields: what every sample reads.
+    float sampleRate_;
+    float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
+    float layerRate_;       // layer level glide per sample (5 ms)
+    float filterFadeStep_;  // model crossfade step per sample (10 ms)
+    float transientLength_;     // 85 ms in samples
+    int transientSamples_;      // its whole part: the transient window
+
+    float driveGain_ = 1.0f, makeup_ = 1.0f;
+    int layerTargetCount_ = 1;
+    float layerTarget_ = 1.0f;
+    // Layers from here up have a level of exactly 0 (unless below the unison count).
+    int layerSpan_ = layerCount;
+    // The filter work of the sample between the two halves of render: the batch handles of
+    // the left, right, fading left and fading right lanes.
+    std::array<int, 4> lanes_{};
+    bool fading_ = false;  // the fading filters run in this sample
+    // The whole numbers of the discrete parameters that the audio path reads every sample,
+    // converted again only when a value changes.
+    enum Whole { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
+                 warp2, wholeCount };
+    std::array<int32_t, wholeCount> whole_{};
+    uint64_t wholeVersion_ = 0;  // the discrete version they were converted at
+
+public:
+    // --- sound sources and filters ---
+    AnalogFilter leftFilter, rightFilter;
+    Layers osc1, osc2, osc3;
+    Oversampler overL, overR;
+    AnalogFilter fadeLeft, fadeRight;  // the previous model, kept running while it fades out
+    WavetableLayers wav1, wav2;
+    LivingMaterialsDSP materials;
+
+    float sampleRate() const noexcept { return sampleRate_; }
+
+    // Asks the memory system for the state the next sample will touch.
+    void prefetch() const noexcept;
+
+private:
+    void runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
+                         float motion) noexcept;
+    void updateUnison(const float* p, int count, float panOffset) noexcept;
+    void configureFilters(int model, float cutoff, float resonance) noexcept;
+    void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                       uint64_t discreteVersion) noexcept;
+
+    void updateWholeNumbers(const float* p) noexcept;
+
+    // Results of the last computation of the work the control block repeats with unchanged
+    // inputs; reusing them gives the same values without the transcendental functions.
+    struct UnisonKey {
+        int count = -1;
+        float detune = 0.0f, width = 0.0f, pan1 = 0.0f, pan2 = 0.0f, pan3 = 0.0f;
+    } unisonKey_;
+    float glideTime_ = -1.0f, glideCoefficient_ = 1.0f;
+    int configuredModel_ = -1;
+    float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
+    std::array<float, wholeCount> wholeFrom_{};
+    LayerValues ringGainL_{}, ringGainR_{};  // sqrt(g1 × g2) per layer, for ring modulation
+};
+
+// What every voice of a frame reads: the processor's current and commanded parameters, the
+// wavetable bank, the scaled LFOs, the controllers and the motion signal, and the number that
+// changes with every change of a discrete parameter.
+struct VoiceInputs {
+    const float* parameters;
+    const WavetableBank* bank;
+    const float* targets;
+    float lfo1;
+    float lfo2;
+    float wheel;
+    float pressure;
+    float bend;
+    float motion;
+    uint64_t discreteVersion;
+};
+
+// One frame of a pool of voices: every active voice renders its sample as Voice::render would,
+// with the filters of all voices run together at the given width, and the outputs are summed
+// in pool order (an active voice that ends in this frame adds 0).
+StereoFrame renderVoicePool(std::span<Voice> voices, const VoiceInputs& inputs, FilterLaneBatch& batch,
+                            FilterWidth width) noexcept;
+
+}  // namespace nolve
