@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/factory/FactoryPacks.hpp"
 
 namespace nolve {
 namespace {

@@ -1,6 +1,10 @@
 #pragma once
-// The factory sound packs, each built once on first use and never changed. The catalogue
-// (FactorySoundPacks::all) lists them in its fixed order.
+// The factory sound packs, each built once on first use and never changed, and the catalogue
+// that lists them in its fixed order with the name look-up the factory lists need. The
+// catalogue's other services are in SynthCore/library/FactorySoundPacks.hpp.
+
+#include <string_view>
+#include <vector>
 
 #include "SynthCore/model/PackRecords.hpp"
 
@@ -23,6 +27,13 @@ const SoundPack& organicOrbit();
 const SoundPack& berlinDawn();
 const SoundPack& cinemaPack();
 const SoundPack& livingMaterials();
+
+// The packs in catalogue order (those that exist in this build).
+const std::vector<SoundPack>& all();
+
+// The pack sound whose patch name equals `name` (canonical equivalence; the first in
+// catalogue order wins), or null.
+const PackSound* sound(std::string_view name);
 }  // namespace FactorySoundPacks
 
 namespace IconicPilot {

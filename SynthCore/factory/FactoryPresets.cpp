@@ -1,6 +1,6 @@
 #include "SynthCore/factory/FactoryPresets.hpp"
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/factory/FactoryPacks.hpp"
 
 #include "SynthCore/factory/CorePatchVariations.hpp"
 #include "SynthCore/factory/CorePatches.hpp"

@@ -1,6 +1,6 @@
 #include "SynthCore/factory/FactorySequences.hpp"
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/factory/FactoryPacks.hpp"
 
 namespace nolve {
 

@@ -1,6 +1,6 @@
 #include "SynthCore/factory/FactorySounds.hpp"
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/factory/FactoryPacks.hpp"
 #include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 

@@ -1,22 +1,15 @@
 #pragma once
-// The catalogue of factory sound packs in its fixed order, and the look-ups from a patch
-// name or a sound id to pack content. Built once on first use; every read is of immutable data.
+// The catalogue's services over the factory sound packs: look-ups from a sound id to its pack
+// and the names under which the host shows patches. Built once on first use; every read is of
+// immutable data.
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "SynthCore/model/PackRecords.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
+#include "SynthCore/model/Patch.hpp"
 
 namespace nolve::FactorySoundPacks {
-
-// The packs in catalogue order (those that exist in this build).
-const std::vector<SoundPack>& all();
-
-// The pack sound whose patch name equals `name` (canonical equivalence; the first in
-// catalogue order wins), or null.
-const PackSound* sound(std::string_view name);
 
 // The first pack in catalogue order holding a sound with this preset id, or null.
 const SoundPack* pack(std::string_view soundID);

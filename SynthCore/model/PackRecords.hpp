@@ -18,11 +18,13 @@ struct PreviewNote {
     float velocity;  // 0...1
 
     // PreviewNote(_:at:duration:velocity:)
-    constexpr PreviewNote(int64_t note, float at, float duration, float velocity)
-        : note(note), beat(at), duration(duration), velocity(velocity) {}
+    constexpr PreviewNote(int64_t note, float at, float duration, float velocity);
 
     friend bool operator==(const PreviewNote&, const PreviewNote&) = default;
 };
+
+constexpr PreviewNote::PreviewNote(int64_t midiNote, float at, float beats, float level)
+    : note(midiNote), beat(at), duration(beats), velocity(level) {}
 
 struct PackSound {
     SoundPreset preset;

@@ -25,8 +25,8 @@ std::size_t indexOf(Parameter p, std::size_t size) {
 
 }  // namespace
 
-Patch::Patch(std::string name, std::string category)
-    : name(std::move(name)), category(std::move(category)), values(initValues()), steps(defaultSteps()) {}
+Patch::Patch(std::string patchName, std::string patchCategory)
+    : name(std::move(patchName)), category(std::move(patchCategory)), values(initValues()), steps(defaultSteps()) {}
 
 const std::vector<SequenceStep>& Patch::defaultSteps() {
     static const std::vector<SequenceStep> steps = [] {

@@ -10,8 +10,9 @@ namespace nolve {
 using records::characterCountWithin;
 using records::ensure;
 
-SoundPreset::SoundPreset(std::string id, std::vector<std::string> tags, Patch patch, int64_t version)
-    : version(version), id(std::move(id)), tags(std::move(tags)), patch(std::move(patch)) {}
+SoundPreset::SoundPreset(std::string presetID, std::vector<std::string> presetTags, Patch presetPatch,
+                         int64_t presetVersion)
+    : version(presetVersion), id(std::move(presetID)), tags(std::move(presetTags)), patch(std::move(presetPatch)) {}
 
 SoundPreset SoundPreset::validated() const {
     ensure(version == 1);

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                   with(0.0f, 1.5f, 0.85f, 0.4f, 0.6f, 0.5f, 1.0f, 0.7f)},
         MutedCase{"reverb", with(0.5f, 0.2f, 0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.7f),
                   with(0.5f, 0.2f, 0.5f, 0.0f, 1.0f, 0.5f, 1.0f, 0.7f)}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(StereoEffects, MutedEffectsKeepRunningSoTheirTailsAreAlreadyThere) {
     StereoEffects fx(48000.0f);
@@ -259,7 +259,7 @@ TEST_P(CrossedFeedback, RepeatsAlternateBetweenTheSides) {
 
 INSTANTIATE_TEST_SUITE_P(StereoEffects, CrossedFeedback,
                          ::testing::Values(8000.0f, 48000.0f, 96000.0f, 384000.0f),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& row) { return std::to_string(static_cast<int>(row.param)); });
 
 TEST(StereoEffects, DelayTimeGlidesToItsTarget) {
     StereoEffects fx(48000.0f);
@@ -417,9 +417,9 @@ INSTANTIATE_TEST_SUITE_P(StereoEffects, ReverbDecay,
                          ::testing::Values(DecayCase{0.0f, 48000.0f}, DecayCase{0.5f, 48000.0f},
                                            DecayCase{1.0f, 48000.0f}, DecayCase{0.3f, 8000.0f},
                                            DecayCase{0.7f, 384000.0f}),
-                         [](const auto& info) {
-                             return "size" + std::to_string(static_cast<int>(info.param.roomSize * 10.0f)) +
-                                    "tenths_at" + std::to_string(static_cast<int>(info.param.sampleRate));
+                         [](const auto& row) {
+                             return "size" + std::to_string(static_cast<int>(row.param.roomSize * 10.0f)) +
+                                    "tenths_at" + std::to_string(static_cast<int>(row.param.sampleRate));
                          });
 
 TEST(StereoEffects, MonoInputGivesADifferentRoomOnEachSide) {

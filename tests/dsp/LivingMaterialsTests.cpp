@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecayCase{"customHeldShort", true, 0.5f, 0.0f, 1.0f, false, 1},
                     DecayCase{"customHeldLongest", true, 0.5f, 1.0f, 4.0f, false, 1},
                     DecayCase{"customReleased", true, 0.5f, 0.5f, 0.5f, true, 1}),
-    [](const testing::TestParamInfo<DecayCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DecayCase>& row) { return std::string(row.param.name); });
 
 TEST(LivingMaterials, WholeVoiceOutputDecaysAtTheReleasedRate) {
     // One custom mode, decay 2 s at space 0: 0.96 s held, 0.4992 s released.

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"downThreeOctaves", 1, 3, {60}, {84, 72, 60, 84}},
                       ModeCase{"upCappedAt127", 0, 2, {120, 124}, {120, 124, 127, 127, 120}},
                       ModeCase{"upDownFourOctaves", 2, 4, {100}, {100, 112, 124, 127, 124, 112, 100}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(Arpeggiator, RandomModeDrawsEachNoteFromItsGenerator) {
     tl.apply({parameter(0, P::arpMode, 3.0f), parameter(0, P::arpOctaves, 2.0f)});

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Modulation, LfoRate,
                                            RateCase{"quarterTripletAt120", 1, 7, 0.45f, 0.5f, 3.0f},
                                            RateCase{"heldAtOneHundredth", 1, 0, 0.45f, 100.0f, 0.01f},
                                            RateCase{"shortestBeat", 1, 5, 0.45f, 0.01f, 20.0f}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(Modulation, ASyncedLfoDrawsItsRandomValueAtEveryWrapOfTheBeat) {
     setNow(P::bpm, 120.0f);
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"livingMaterials", 1, 1, 1.0f, 1.0f, 1.0f, 0.3f, 0.5f, 0.4f, {0.3f, 0, 0.5f, 0.4f}},
                       SendCase{"livingMaterialsNoSpace", 1, 0, 0.0f, 0.0f, 0.0f, 0.3f, 0.5f, 0.4f,
                                {0.3f, 0, 0.5f, 0.4f}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 struct DelayTimeCase {
     float sync;

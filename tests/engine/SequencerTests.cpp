@@ -206,7 +206,7 @@ TEST_P(TiedInto, TheNextStepRetunesTheVoiceGlidingOnlyWithSlide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequencer, TiedInto, ::testing::Values(TieCase{false}, TieCase{true}),
-                         [](const auto& info) { return info.param.slide ? "slide" : "jump"; });
+                         [](const auto& row) { return row.param.slide ? "slide" : "jump"; });
 
 TEST_F(Sequencer, ASlideAfterAReleasedNoteStartsAFreshOne) {
     tl.apply({sequenceStep(0, 0.0f, 0.8f, 0.5f, true), sequenceStep(1, 5.0f, 0.8f, 0.5f, true), articulation(1, 2)});

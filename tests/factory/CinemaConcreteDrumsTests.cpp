@@ -277,7 +277,7 @@ TEST_P(PackFactsTest, HouseValuesAndTheStatedExceptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, PackFactsTest, ::testing::ValuesIn(packFacts()),
-                         [](const ::testing::TestParamInfo<PackFacts>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<PackFacts>& row) { return std::string(row.param.label); });
 
 // --- Cinema ---
 

@@ -240,7 +240,7 @@ TEST_P(PackTest, PatternsCarryThePackCategoryAndALength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, PackTest, ::testing::ValuesIn(packFacts()),
-                         [](const ::testing::TestParamInfo<PackFacts>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<PackFacts>& row) { return row.param.label; });
 
 // --- Echo Chamber ---
 

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2},
                 {0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f,
                  0.62f, 0.38f}}),
-    [](const ::testing::TestParamInfo<RowCase>& info) {
-        std::string name = info.param.id.substr(std::string("nolve.seq.").size());
+    [](const ::testing::TestParamInfo<RowCase>& row) {
+        std::string name = row.param.id.substr(std::string("nolve.seq.").size());
         for (char& c : name) {
             if (c == '-') c = '_';
         }

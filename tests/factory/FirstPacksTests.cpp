@@ -196,7 +196,7 @@ TEST_P(FirstPacks, EveryRecordPassesItsValidationUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, FirstPacks, ::testing::ValuesIn(packRows),
-                         [](const ::testing::TestParamInfo<PackRow>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<PackRow>& row) { return row.param.label; });
 
 // --- Berlin Dawn ---
 

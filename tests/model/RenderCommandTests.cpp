@@ -133,7 +133,7 @@ TEST_P(NormaliseCommand, AppliesTheKindsRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NormaliseCommand, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // Every discrete parameter comes out whole and every value inside its range, whatever finite
 // value is sent.

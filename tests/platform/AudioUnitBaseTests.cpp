@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ZeroRate", AudioFormat::standard(0.0, 2), false},
                       FormatCase{"NaNRate", AudioFormat::standard(std::nan(""), 2), false},
                       FormatCase{"UnknownType", AudioFormat{48000.0, 2, CommonFormat::otherFormat, false}, false}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormatCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ToneUnitTest, FormatChangesRefusedOnOtherBusesAndWhileAllocated) {
     // A second bus of the same unit is not the stereo bus, so the unit refuses it.
