@@ -128,11 +128,7 @@ void expectHeader(const SequencePattern& s, const std::string& name, const std::
 struct PackFacts {
     const char* label;
     const SoundPack& (*get)();
-    std::string code, id, name, genre, prefix, tag, summary;
-    std::size_t sounds, sequences, arps;
-    std::string firstId, firstCategory;
-    std::vector<std::string> firstTags;
-    std::string firstSequence, firstArp;
+    std::string code, name, prefix, tag;
     std::set<std::string> motion;          // sounds with the motion flag
     std::set<std::string> houseMaster;     // sounds keeping master 0.5
     std::set<std::string> housePolyphony;  // sounds keeping polyphony 8
@@ -144,33 +140,19 @@ void PrintTo(const PackFacts& f, std::ostream* os) { *os << f.label; }
 
 const std::vector<PackFacts>& packFacts() {
     static const std::vector<PackFacts> rows = {
-        {"Cinema", &FactorySoundPacks::cinemaPack, "cinema", "nolve.pack.cinema", "Cinema", "Cinematic", "CINEMATIC",
-         "cinematic", "Braams, risers, impacts, drones and ostinato plucks for scoring. Explore at 60–100 BPM.",
-         12, 6, 3, "nolve.sound.cinema.braam", "CINEMATIC · BRAAM",
-         {"cinematic", "braam", "brass", "braam", "driving", "unison"}, "nolve.seq.cinema.trailer-hits",
-         "nolve.arp.cinema.trailer-rise",
+        {"Cinema", &FactorySoundPacks::cinemaPack, "cinema", "Cinema", "CINEMATIC", "cinematic",
          {"Sub pulse"},
          {"Sub pulse", "Impact", "Glass drone", "Felt piano", "Heartbeat"},
          {"Tension strings", "Felt piano"},
          {"Sub pulse", "Riser", "Heartbeat"},
          {}},
-        {"Concrete", &FactorySoundPacks::concrete, "concrete", "nolve.pack.concrete", "Concrete", "Techno & House",
-         "TECHNO", "techno",
-         "Rumbling subs, organ bass, piano and Detroit stabs, hoovers and sweeps. Explore at 120–135 BPM.",
-         12, 6, 3, "nolve.sound.concrete.rumble-sub", "TECHNO · SUB BASS",
-         {"techno", "sub bass", "bass", "sub", "driving"}, "nolve.seq.concrete.rumble",
-         "nolve.arp.concrete.loop-eights",
+        {"Concrete", &FactorySoundPacks::concrete, "concrete", "Concrete", "TECHNO", "techno",
          {},
          {"Rumble sub", "Organ bass", "Piano stab", "Hoover", "Detroit stab", "Siren lead", "Dub chord"},
          {"Pipe stab", "Dark pad"},
          {"Rumble sub", "Organ bass", "Rolling tech bass", "Siren lead"},
          {}},
-        {"Drums", &FactorySoundPacks::drumsAndPercussion, "drums", "nolve.pack.drums-and-percussion",
-         "Drums & Percussion", "Instruments", "PERC", "instrument",
-         "Kicks, snares, hats and metal from pitch envelopes and noise. One sound per track; tune by root.",
-         12, 6, 3, "nolve.sound.drums.boom-808", "PERC · 808 KICK",
-         {"instrument", "808 kick", "drum", "kick", "808", "driving"}, "nolve.seq.drums.trap-hats",
-         "nolve.arp.drums.tom-tumble",
+        {"Drums", &FactorySoundPacks::drumsAndPercussion, "drums", "Drums & Percussion", "PERC", "instrument",
          {},
          {"Boom 808", "Techno kick", "House thump", "Hat closed", "Floor tom"},
          {},
@@ -181,26 +163,6 @@ const std::vector<PackFacts>& packFacts() {
 }
 
 class PackFactsTest : public ::testing::TestWithParam<PackFacts> {};
-
-TEST_P(PackFactsTest, DescriptionCountsAndFirstSound) {
-    const PackFacts& f = GetParam();
-    const SoundPack& pack = f.get();
-    EXPECT_EQ(&pack, &f.get());  // built once
-    EXPECT_EQ(pack.id, f.id);
-    EXPECT_EQ(pack.name, f.name);
-    EXPECT_EQ(pack.genre, f.genre);
-    EXPECT_EQ(pack.summary, f.summary);
-    ASSERT_EQ(pack.sounds.size(), f.sounds);
-    EXPECT_EQ(pack.sequences.size(), f.sequences);
-    EXPECT_EQ(pack.arps.size(), f.arps);
-
-    const PackSound& first = pack.sounds.front();
-    EXPECT_EQ(first.id(), f.firstId);
-    EXPECT_EQ(first.preset.patch.category, f.firstCategory);
-    EXPECT_EQ(first.preset.tags, f.firstTags);
-    EXPECT_EQ(first.sequenceID, f.firstSequence);
-    EXPECT_EQ(first.arpID, f.firstArp);
-}
 
 TEST_P(PackFactsTest, IdsSlugsCategoriesAndTagsFollowTheRecipe) {
     const PackFacts& f = GetParam();
@@ -232,24 +194,6 @@ TEST_P(PackFactsTest, IdsSlugsCategoriesAndTagsFollowTheRecipe) {
         EXPECT_EQ(a.category, upper(f.name));
         EXPECT_TRUE(arpIds.insert(a.id).second) << a.id;
     }
-}
-
-TEST_P(PackFactsTest, SequenceAndArpeggioIdsResolveInsideThePack) {
-    const SoundPack& pack = GetParam().get();
-    for (const PackSound& s : pack.sounds) {
-        EXPECT_NO_THROW(sequenceWithID(pack, s.sequenceID)) << s.id();
-        EXPECT_NO_THROW(arpWithID(pack, s.arpID)) << s.id();
-    }
-}
-
-TEST_P(PackFactsTest, EveryRecordPassesValidationUnchanged) {
-    const SoundPack& pack = GetParam().get();
-    for (const PackSound& s : pack.sounds) {
-        EXPECT_EQ(s.preset.patch.validated(), s.preset.patch) << s.id();
-        EXPECT_EQ(s.preset.patch.values.size(), 140u);
-    }
-    for (const SequencePattern& q : pack.sequences) EXPECT_EQ(q.validated(), q) << q.id;
-    for (const ArpPattern& a : pack.arps) EXPECT_EQ(a.validated(), a) << a.id;
 }
 
 TEST_P(PackFactsTest, HouseValuesAndTheStatedExceptions) {

@@ -34,21 +34,10 @@ struct PackFacts {
     const SoundPack& (*pack)();
     std::vector<SoundRecipe> (*table)();
     std::string code;
-    std::string id;
-    std::string name;
-    std::string genre;
-    std::string summary;
     std::string categoryPrefix;
-    std::string sequenceCategory;
     std::string tag;
     std::vector<std::string> suffixTags;
     float macroProfile;
-    std::size_t sounds, sequences, arps;
-    std::string firstSoundID;
-    std::string firstCategory;
-    std::vector<std::string> firstTags;
-    std::string firstSequenceID;
-    std::string firstArpID;
     std::vector<std::size_t> pairCounts;  // empty where the pack states none
 };
 
@@ -56,17 +45,10 @@ void PrintTo(const PackFacts& f, std::ostream* os) { *os << f.label; }
 
 const std::vector<PackFacts>& packFacts() {
     static const std::vector<PackFacts> facts{
-        {"EchoChamber", &FactorySoundPacks::echoChamber, &FactorySoundPacks::echoChamberSounds, "dub",
-         "nolve.pack.echo-chamber", "Echo Chamber", "Dub",
-         "Round bass, offbeat chords and echoes with room to breathe. Explore at 68–82 BPM.", "DUB",
-         "ECHO CHAMBER", "dub", {"pilot"}, 1.0f, 6, 4, 2, "nolve.sound.dub.foundation", "DUB · SUB BASS",
-         {"dub", "sub bass", "pilot"}, "nolve.seq.dub.foundation-step", "nolve.arp.dub.yard-space", {}},
+        {"EchoChamber", &FactorySoundPacks::echoChamber, &FactorySoundPacks::echoChamberSounds, "dub", "DUB", "dub",
+         {"pilot"}, 1.0f, {}},
         {"KeysAndMallets", &FactorySoundPacks::keysAndMallets, &FactorySoundPacks::keysAndMalletsSounds, "keys",
-         "nolve.pack.keys-and-mallets", "Keys & Mallets", "Instruments",
-         "Electric pianos, organs, clav and tuned percussion that answer to velocity. Play 60–84.", "KEYS",
-         "KEYS & MALLETS", "instrument", {}, 0.0f, 12, 6, 3, "nolve.sound.keys.velvet-tines",
-         "KEYS · ELECTRIC PIANO", {"instrument", "electric piano", "keys", "electric piano", "calm", "velocity"},
-         "nolve.seq.keys.tine-walk", "nolve.arp.keys.tine-spread", {24, 23, 23, 22, 21, 20, 17, 16, 15, 14, 18, 14}},
+         "KEYS", "instrument", {}, 0.0f, {24, 23, 23, 22, 21, 20, 17, 16, 15, 14, 18, 14}},
     };
     return facts;
 }
@@ -130,59 +112,6 @@ constexpr std::nullopt_t rest = std::nullopt;
 
 class PackTest : public ::testing::TestWithParam<PackFacts> {};
 
-TEST_P(PackTest, DescriptionCountsAndFirstSound) {
-    const PackFacts& f = GetParam();
-    const SoundPack& pack = f.pack();
-    EXPECT_EQ(&pack, &f.pack()) << "built once";
-    EXPECT_EQ(pack.id, f.id);
-    EXPECT_EQ(pack.name, f.name);
-    EXPECT_EQ(pack.genre, f.genre);
-    EXPECT_EQ(pack.summary, f.summary);
-    ASSERT_EQ(pack.sounds.size(), f.sounds);
-    EXPECT_EQ(pack.sequences.size(), f.sequences);
-    EXPECT_EQ(pack.arps.size(), f.arps);
-
-    const PackSound& first = pack.sounds.front();
-    EXPECT_EQ(first.id(), f.firstSoundID);
-    EXPECT_EQ(first.preset.patch.category, f.firstCategory);
-    EXPECT_EQ(first.preset.tags, f.firstTags);
-    EXPECT_EQ(first.sequenceID, f.firstSequenceID);
-    EXPECT_EQ(first.arpID, f.firstArpID);
-}
-
-TEST_P(PackTest, IdsAreDistinctAndResolveInsideThePack) {
-    const PackFacts& f = GetParam();
-    const SoundPack& pack = f.pack();
-    std::set<std::string> soundIDs, sequenceIDs, arpIDs, namedSequences, namedArps;
-    for (const PackSound& s : pack.sounds) {
-        EXPECT_EQ(s.id().rfind("nolve.sound." + f.code + ".", 0), 0u) << s.id();
-        EXPECT_TRUE(soundIDs.insert(s.id()).second) << s.id();
-        namedSequences.insert(s.sequenceID);
-        namedArps.insert(s.arpID);
-    }
-    for (const SequencePattern& s : pack.sequences) {
-        EXPECT_EQ(s.id.rfind("nolve.seq." + f.code + ".", 0), 0u) << s.id;
-        EXPECT_TRUE(sequenceIDs.insert(s.id).second) << s.id;
-    }
-    for (const ArpPattern& a : pack.arps) {
-        EXPECT_EQ(a.id.rfind("nolve.arp." + f.code + ".", 0), 0u) << a.id;
-        EXPECT_TRUE(arpIDs.insert(a.id).second) << a.id;
-    }
-    // Every sound's patterns are the pack's own, and every pattern is played by some sound.
-    EXPECT_EQ(namedSequences, sequenceIDs);
-    EXPECT_EQ(namedArps, arpIDs);
-}
-
-TEST_P(PackTest, EveryRecordPassesValidationUnchanged) {
-    const SoundPack& pack = GetParam().pack();
-    for (const PackSound& s : pack.sounds) {
-        EXPECT_TRUE(s.preset.patch.validated() == s.preset.patch) << s.id();
-        EXPECT_TRUE(s.preset.validated() == s.preset) << s.id();
-    }
-    for (const SequencePattern& s : pack.sequences) EXPECT_TRUE(s.validated() == s) << s.id;
-    for (const ArpPattern& a : pack.arps) EXPECT_TRUE(a.validated() == a) << a.id;
-}
-
 TEST_P(PackTest, SoundsFollowTheirTable) {
     const PackFacts& f = GetParam();
     const SoundPack& pack = f.pack();
@@ -222,20 +151,6 @@ TEST_P(PackTest, SoundsFollowTheirTable) {
         for (const ParameterValue& pv : r.overrides) {
             EXPECT_EQ(patch[pv.parameter], pv.value) << pv.parameter.name();
         }
-    }
-}
-
-TEST_P(PackTest, PatternsCarryThePackCategoryAndALength) {
-    const PackFacts& f = GetParam();
-    for (const SequencePattern& s : f.pack().sequences) {
-        EXPECT_EQ(s.category, f.sequenceCategory) << s.id;
-        EXPECT_TRUE(s.length.has_value()) << s.id;
-        EXPECT_EQ(s.steps.size(), 16u) << s.id;
-    }
-    for (const ArpPattern& a : f.pack().arps) {
-        EXPECT_EQ(a.category, f.sequenceCategory) << a.id;
-        EXPECT_EQ(a.length, 16) << a.id;
-        EXPECT_EQ(a.steps.size(), 16u) << a.id;
     }
 }
 

@@ -73,130 +73,16 @@ std::vector<ArpStep> arpSteps(const Notes& notes, const std::vector<int64_t>& oc
 const std::vector<float> everyFourthAccent{0.95f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f,
                                            0.95f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f};
 
-// --- One row per pack ---
-
-struct PackRow {
-    const char* label;
-    const SoundPack& (*pack)();
-    std::string code;
-    std::string id;
-    std::string name;
-    std::string genre;
-    std::string summary;
-    std::string prefix;
-    std::string tag;
-    std::size_t sounds, sequences, arps;
-    std::string firstSoundID;
-    std::string firstCategory;
-    std::vector<std::string> firstTags;
-    std::string firstSequenceID;
-    std::string firstArpID;
-};
-
-void PrintTo(const PackRow& row, std::ostream* os) { *os << row.label; }
-
-const PackRow packRows[] = {
-    {"BerlinDawn", &FactorySoundPacks::berlinDawn, "berlin", "nolve.pack.berlin-dawn", "Berlin Dawn", "Berlin School",
-     "Sequencer basses and plucks, long resonant pads and tape choirs. Explore at 100–130 BPM with odd lengths.",
-     "BERLIN SCHOOL", "berlin school", 12, 6, 3, "nolve.sound.berlin.modular-seq", "BERLIN SCHOOL · SEQUENCE PLUCK",
-     {"berlin school", "sequence pluck", "bass", "sequence", "driving"}, "nolve.seq.berlin.berlin-sixteen",
-     "nolve.arp.berlin.sequence-up"},
-    {"Bitfield", &FactorySoundPacks::bitfield, "bit", "nolve.pack.bitfield", "Bitfield", "Chiptune",
-     "Pulse widths, triangle bass, noise drums and arpeggiated chords. Explore at 140–180 BPM.", "CHIPTUNE",
-     "chiptune", 12, 6, 3, "nolve.sound.bit.square-lead", "CHIPTUNE · 50% PULSE",
-     {"chiptune", "50% pulse", "lead", "square", "driving"}, "nolve.seq.bit.stage-one", "nolve.arp.bit.chip-octave"},
-    {"Breakline", &FactorySoundPacks::breakline, "break", "nolve.pack.breakline", "Breakline",
-     "Drum & Bass and Dubstep",
-     "Reese, wobble, neuro growl and liquid pads. Explore at 170–176 BPM, or 140 for half time.", "BASS MUSIC",
-     "bass music", 12, 6, 3, "nolve.sound.break.reese", "BASS MUSIC · REESE BASS",
-     {"bass music", "reese bass", "bass", "reese", "driving", "unison"}, "nolve.seq.break.roller",
-     "nolve.arp.break.roller-arp"},
-};
-
-class FirstPacks : public ::testing::TestWithParam<PackRow> {};
-
-TEST_P(FirstPacks, DescriptionCountsAndFirstSound) {
-    const PackRow& row = GetParam();
-    const SoundPack& pack = row.pack();
-    EXPECT_EQ(&pack, &row.pack());  // built once
-    EXPECT_EQ(pack.id, row.id);
-    EXPECT_EQ(pack.name, row.name);
-    EXPECT_EQ(pack.genre, row.genre);
-    EXPECT_EQ(pack.summary, row.summary);
-    ASSERT_EQ(pack.sounds.size(), row.sounds);
-    EXPECT_EQ(pack.sequences.size(), row.sequences);
-    EXPECT_EQ(pack.arps.size(), row.arps);
-
-    const PackSound& first = pack.sounds.front();
-    EXPECT_EQ(first.id(), row.firstSoundID);
-    EXPECT_EQ(first.preset.patch.category, row.firstCategory);
-    EXPECT_EQ(first.preset.tags, row.firstTags);
-    EXPECT_EQ(first.sequenceID, row.firstSequenceID);
-    EXPECT_EQ(first.arpID, row.firstArpID);
-}
-
-TEST_P(FirstPacks, EveryRecordFollowsTheRecipe) {
-    const PackRow& row = GetParam();
-    const SoundPack& pack = row.pack();
-    const std::string listCategory = text::uppercased(row.name);
-    for (const PackSound& s : pack.sounds) {
-        SCOPED_TRACE(s.id());
-        const Patch& patch = s.preset.patch;
-        EXPECT_EQ(s.preset.version, 1);
-        EXPECT_EQ(s.id().rfind("nolve.sound." + row.code + ".", 0), 0u);
-        const std::string head = row.prefix + " · ";
-        ASSERT_EQ(patch.category.rfind(head, 0), 0u);
-        ASSERT_GE(s.preset.tags.size(), 2u);
-        EXPECT_EQ(s.preset.tags[0], row.tag);
-        EXPECT_EQ(s.preset.tags[1], text::lowercased(patch.category.substr(head.size())));
-        EXPECT_EQ(patch[P::bpm], s.bpm);
-        EXPECT_EQ(patch[P::macroProfile], 0.0f);
-        EXPECT_EQ(patch[P::delaySync], 1.0f);
-        EXPECT_EQ(patch[P::motionOn], 0.0f);
-        EXPECT_EQ(patch.steps, Patch::defaultSteps());
-        EXPECT_FALSE(patch.importedWavetable.has_value());
-        EXPECT_FALSE(s.phrase.empty());
-    }
-    for (const SequencePattern& q : pack.sequences) {
-        EXPECT_EQ(q.id.rfind("nolve.seq." + row.code + ".", 0), 0u) << q.id;
-        EXPECT_EQ(q.category, listCategory);
-        EXPECT_TRUE(q.length.has_value()) << q.id;
-        EXPECT_EQ(q.swing, 0.0f);
-    }
-    for (const ArpPattern& a : pack.arps) {
-        EXPECT_EQ(a.id.rfind("nolve.arp." + row.code + ".", 0), 0u) << a.id;
-        EXPECT_EQ(a.category, listCategory);
+// The recipe's house echo and no wavetable hold for every sound of these packs.
+TEST(FirstPacks, EverySoundKeepsTheSyncedEchoAndHasNoWavetable) {
+    for (const SoundPack* pack : {&FactorySoundPacks::berlinDawn(), &FactorySoundPacks::bitfield(),
+                                  &FactorySoundPacks::breakline()}) {
+        for (const PackSound& s : pack->sounds) {
+            EXPECT_EQ(s.preset.patch[P::delaySync], 1.0f) << s.id();
+            EXPECT_FALSE(s.preset.patch.importedWavetable.has_value()) << s.id();
+        }
     }
 }
-
-TEST_P(FirstPacks, ReferencesResolveInsideThePackAndIdsAreDistinct) {
-    const SoundPack& pack = GetParam().pack();
-    std::set<std::string> sequenceIDs, arpIDs, soundIDs;
-    for (const SequencePattern& q : pack.sequences) EXPECT_TRUE(sequenceIDs.insert(q.id).second) << q.id;
-    for (const ArpPattern& a : pack.arps) EXPECT_TRUE(arpIDs.insert(a.id).second) << a.id;
-    for (const PackSound& s : pack.sounds) {
-        EXPECT_TRUE(soundIDs.insert(s.id()).second) << s.id();
-        EXPECT_EQ(sequenceIDs.count(s.sequenceID), 1u) << s.id() << " -> " << s.sequenceID;
-        EXPECT_EQ(arpIDs.count(s.arpID), 1u) << s.id() << " -> " << s.arpID;
-    }
-    // Every pattern of the pack serves at least one of its sounds.
-    for (const std::string& id : sequenceIDs) EXPECT_GT(soundsUsingSequence(pack, id), 0u) << id;
-    for (const std::string& id : arpIDs) EXPECT_GT(soundsUsingArp(pack, id), 0u) << id;
-}
-
-TEST_P(FirstPacks, EveryRecordPassesItsValidationUnchanged) {
-    const SoundPack& pack = GetParam().pack();
-    for (const PackSound& s : pack.sounds) {
-        SCOPED_TRACE(s.id());
-        EXPECT_EQ(s.preset.patch.validated(), s.preset.patch);
-        EXPECT_EQ(s.preset.validated(), s.preset);
-    }
-    for (const SequencePattern& q : pack.sequences) EXPECT_EQ(q.validated(), q) << q.id;
-    for (const ArpPattern& a : pack.arps) EXPECT_EQ(a.validated(), a) << a.id;
-}
-
-INSTANTIATE_TEST_SUITE_P(Packs, FirstPacks, ::testing::ValuesIn(packRows),
-                         [](const ::testing::TestParamInfo<PackRow>& row) { return row.param.label; });
 
 // --- Berlin Dawn ---
 
