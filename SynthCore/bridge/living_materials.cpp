@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 
 namespace nolve {
@@ -20,7 +21,6 @@ constexpr uint32_t kDefaultSeed = 1234567u;
 constexpr float kDefaultSampleRate = 48000.0f;
 // Recirculating values this small carry nothing audible and would otherwise become denormals.
 constexpr float kFlush = 1e-21f;
-constexpr float kTwoPi = 6.2831855f;
 
 constexpr lm_macros kDefaultMacros{0.25f, 0.6f, 0.3f, 0.3f};
 
@@ -36,7 +36,7 @@ inline float flushTiny(float v) noexcept { return std::fabs(v) < kFlush ? 0.0f :
 inline float sinCycles(float x) noexcept {
     float u = x - 0.5f;  // sin(2 pi x) = -sin(2 pi u)
     u = u > 0.25f ? 0.5f - u : (u < -0.25f ? -0.5f - u : u);
-    const float t = u * kTwoPi;
+    const float t = u * twoPi;
     const float t2 = t * t;
     float p = -2.5052108e-8f;
     p = p * t2 + 2.7557319e-6f;
@@ -91,7 +91,7 @@ void recomputeModes(lm_voice& v) noexcept {
         const float perSample = std::exp(-6.91f / (seconds * sr));  // -60 dB after `seconds`
 
         const float fc = f < fmax ? f : fmax;  // a NaN frequency counts as fmax
-        const float omega = fc * kTwoPi / sr;
+        const float omega = fc * twoPi / sr;
         v.rc[i] = std::cos(omega) * perSample;
         v.rs[i] = std::sin(omega) * perSample;
     }
@@ -117,7 +117,7 @@ bool profileAcceptable(const lm_profile& p) noexcept {
 void lm_init(lm_voice* voice, float sample_rate) noexcept {
     if (voice == nullptr) return;
     *voice = lm_voice{};
-    voice->sample_rate = std::isfinite(sample_rate) && sample_rate >= 8000.0f && sample_rate <= 384000.0f
+    voice->sample_rate = isSupportedSampleRate(sample_rate)
                              ? sample_rate
                              : kDefaultSampleRate;
     voice->rng = kDefaultSeed;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 
 namespace nolve {
@@ -29,7 +30,7 @@ void fft(std::span<float> real, std::span<float> imaginary, bool inverse) {
     // The twiddle is rotated by a recurrence rather than evaluated per butterfly; its drift
     // over 512 steps stays near float rounding, far below what the tables need.
     for (std::size_t e = 2; e <= n; e <<= 1) {
-        const float angle = (inverse ? 6.283185f : -6.283185f) / static_cast<float>(e);
+        const float angle = (inverse ? twoPiSixDigits : -twoPiSixDigits) / static_cast<float>(e);
         const float cs = std::cos(angle);
         const float sn = std::sin(angle);
         const std::size_t half = e / 2;

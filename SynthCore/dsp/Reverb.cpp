@@ -1,5 +1,7 @@
 #include "SynthCore/dsp/Reverb.hpp"
 
+#include "SynthCore/base/AudioConstants.hpp"
+
 #include <cmath>
 
 namespace nolve {
@@ -7,8 +9,7 @@ namespace nolve {
 Reverb::Reverb(float sampleRate_)
     : dampCoefficient(1.0f - std::exp(-37699.11f / sampleRate_)),  // a 6 kHz one-pole
       sampleRate(sampleRate_) {
-    NOLVE_CHECK(sampleRate_ >= 8000.0f && sampleRate_ <= 384000.0f,
-                "Reverb needs a sample rate of 8000 to 384000 Hz");
+    NOLVE_CHECK(isSupportedSampleRate(sampleRate_), "Reverb needs a sample rate of 8000 to 384000 Hz");
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = DelayLine(lineMilliseconds[i], sampleRate_);
     for (std::size_t i = 0; i < diffusers.size(); ++i) {
         diffusers[i] = Allpass(diffuserMilliseconds[i], sampleRate_);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 
 namespace nolve {
@@ -14,8 +15,7 @@ std::size_t paddedLength(float seconds, float sampleRate) {
 }
 
 void checkRate(float sampleRate) {
-    NOLVE_CHECK(sampleRate >= 8000.0f && sampleRate <= 384000.0f,
-                "Effects need a sample rate of 8000 to 384000 Hz");
+    NOLVE_CHECK(isSupportedSampleRate(sampleRate), "Effects need a sample rate of 8000 to 384000 Hz");
 }
 
 // A read `delay` samples behind `index` in a buffer of n; the delay must lie in [0, n].
@@ -50,7 +50,7 @@ void Chorus::process(float& left, float& right, float mix, float rate, float dep
         const float base = 0.012f * sampleRate;
         // Held to 0...1 so the swing never reaches past the buffer.
         const float swing = 0.006f * sampleRate * clampLow(depth, 0.0f, 1.0f);
-        const float angle = 6.283185f * phase;
+        const float angle = twoPiSixDigits * phase;
         left += readBehind(bufferL, writeIndex, base + swing * std::sin(angle)) * mix;
         right += readBehind(bufferR, writeIndex, base + swing * std::cos(angle)) * mix;
     }
@@ -73,7 +73,6 @@ EffectsFrame StereoEnsemble::process(float inLeft, float inRight, float ensemble
     left[i] = inLeft;
     right[i] = inRight;
 
-    constexpr float twoPi = 6.2831855f;
     const float s0 = std::sin(twoPi * phase);
     const float s1 = std::sin(twoPi * (phase + 0.33f));
     const float s2 = std::sin(twoPi * (phase + 0.67f));

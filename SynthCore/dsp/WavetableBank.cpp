@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/dsp/FFT.hpp"
 #include "SynthCore/base/Numeric.hpp"
 
@@ -65,7 +66,7 @@ Wavetable makeFactoryTable(int32_t table) {
         auto& frame = out.frames[static_cast<std::size_t>(b)];
         float peak = 0.0f;
         for (int32_t i = 0; i < Wavetable::cycleSize; ++i) {
-            const float theta = static_cast<float>(i) * 0.0009765625f * 6.283185f;
+            const float theta = static_cast<float>(i) * 0.0009765625f * twoPiSixDigits;
             const float v = factorySample(table, c, theta);
             frame[static_cast<std::size_t>(i)] = v;
             peak = std::max(peak, std::fabs(v));

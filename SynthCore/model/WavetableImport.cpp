@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/base/Text.hpp"
 #include "SynthCore/model/Wavetable.hpp"
@@ -137,7 +138,7 @@ int64_t detectPeriod(std::span<const float> d) {
 
 Wavetable Wavetable::fromAudio(std::span<const float> samples, float sampleRate, std::string_view name) {
     const int64_t n = static_cast<int64_t>(samples.size());
-    if (!(sampleRate >= 8000.0f)) fail(ImportError::invalidAudio);
+    if (!(sampleRate >= minimumSampleRate)) fail(ImportError::invalidAudio);
     if (n < minimumSamples || n > maximumSamples) fail(ImportError::invalidAudio);
     for (float s : samples) {
         if (!std::isfinite(s)) fail(ImportError::invalidAudio);
