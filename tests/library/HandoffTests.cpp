@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {Adjustment::stepVelocity, Adjustment::stepGate, Adjustment::probability,
                         Adjustment::ratchets, Adjustment::stepDelay, Adjustment::articulation,
                         Adjustment::filterLocks}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& testCase) { return "case" + std::to_string(testCase.index); });
 
 TEST(HandoffTest, AdjustmentRawValues) {
     const std::vector<std::string> names{"stepVelocity", "stepGate",     "probability", "ratchets",

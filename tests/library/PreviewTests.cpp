@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"duration infinite", soundAt(120.0f, {PreviewNote(60, 0, inf, 1)})},
                       RefusedCase{"frames beyond 64 bits", soundAt(120.0f, {PreviewNote(60, -1e20f, 1e20f, 1)})},
                       RefusedCase{"image beyond 32-bit sizes", soundAt(60.0f, {PreviewNote(60, 0, 22368, 1)})}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& testCase) { return "case" + std::to_string(testCase.index); });
 
 TEST(SoundPreviewPlanTest, LongestImageIsPlanned) {
     // 48,000 frames per beat: 22,366 beats and the tail fit 32-bit sizes, 22,368 do not.

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoleCase{"a combining mark makes another letter", "", {"bas" "s\u0301"}, SoundRole::other},
         RoleCase{"a letter with a mark is no e", "", {"pe\u0301rc"}, SoundRole::other},
         RoleCase{"decomposed text before a keyword", "", {"cafe\u0301 pad"}, SoundRole::pads}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& testCase) { return "case" + std::to_string(testCase.index); });
 
 TEST(SoundRoleTest, NameIsNotUsed) {
     EXPECT_EQ(SoundRole::classify(preset("Kick bass lead", "", {})), SoundRole::other);
