@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,9 +84,16 @@ void previewAll(bool dry, const std::string& directory) {
     fs::create_directories(directory, error);
     if (!fs::is_directory(directory, error)) throw InputError("cannot write into '" + directory + "'");
 
-    const std::vector<const PackSound*> sounds = allPackSounds();
+    // One file per id: a later sound with an id already taken would write the same file.
+    std::vector<const PackSound*> sounds;
     std::vector<fs::path> paths;
-    for (const PackSound* sound : sounds) paths.push_back(fs::path(directory) / fileNameFor(sound->id()));
+    std::set<std::string> names;
+    for (const PackSound* sound : allPackSounds()) {
+        std::string name = fileNameFor(text::nfc(sound->id()));
+        if (!names.insert(name).second) continue;
+        sounds.push_back(sound);
+        paths.push_back(fs::path(directory) / name);
+    }
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
