@@ -3,8 +3,10 @@
 // equivalence, root-locale casing and character classes. Texts are UTF-8.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nolve::text {
 
@@ -37,6 +39,23 @@ bool isLetterMarkOrNumber(char32_t c);  // L*, M*, N*
 // Decodes UTF-8 into scalar values (ill-formed sequences become U+FFFD) and back.
 std::u32string toScalars(std::string_view s);
 std::string fromScalars(std::u32string_view s);
+
+// Search under canonical equivalence and only on whole user-perceived characters, so "e" is not
+// found inside "é" however it is encoded.
+// Whether `needle` occurs in `haystack`. An empty needle is found in every text.
+bool containsText(std::string_view haystack, std::string_view needle);
+
+// The texts before and after the first occurrence of `separator` (both in canonical
+// composition), or none when it does not occur.
+struct SplitText {
+    std::string before;
+    std::string after;
+};
+std::optional<SplitText> splitFirst(std::string_view text, std::string_view separator);
+
+// The parts between every occurrence of `separator`: a text without it is its only part, so an
+// empty text gives one empty part.
+std::vector<std::string> splitAll(std::string_view text, std::string_view separator);
 
 // Hasher and equality for unordered containers keyed by text under canonical equivalence.
 struct CanonicalHash {

@@ -125,6 +125,7 @@ int runState(ArgumentReader& reader) {
 int runLibrary(ArgumentReader& reader) {
     if (reader.done()) throw UsageError("library: name a list: presets, sounds, sequences or arps");
     const std::string_view list = reader.take();
+    if (list == "rows") return runLibraryRows(reader);
     if (list != "presets" && list != "sounds" && list != "sequences" && list != "arps") {
         throw UsageError("library: unknown list '" + std::string(list) + "' (presets, sounds, sequences, arps)");
     }

@@ -25,6 +25,20 @@ Commands:
   library presets|sounds|sequences|arps [--json]
       The factory lists in order: one line per entry (index, name or id, category), or with
       --json one array of their JSON forms.
+  library rows [--json]
+      The factory sounds grouped into rows, variations under their parent: one line per row
+      (index, sound id, role, name) and one indented line per variation (id, name), or with
+      --json an array of {"sound", "name", "role", "variations": [ids]}.
+  preview [SOUND] [--dry] -o FILE.wav
+  preview --all [--dry] -o DIR
+      The preview phrase of a pack sound (by name or id; default the catalogue's first) as a
+      16-bit stereo WAV file at 48 kHz; --all writes DIR/<sound id>.wav for every pack sound,
+      rendered on all cores. --dry leaves out delay, room, ensemble, chorus and duck.
+  export-midi SEQUENCE [--root N] [--scale S] -o FILE.mid
+      A factory sequence (by id) as a Standard MIDI File; root default 48, scale 0...4
+      (chromatic, major, minor, minor pentatonic, major pentatonic), default 0.
+  handoff SEQUENCE [--root N] [--scale S]
+      The URL that hands a factory sequence to the performer app; root 36...72, scale 0...4.
 
 Sound options (state and render):
   --preset N          factory preset N (see 'nolve presets')
@@ -87,6 +101,9 @@ int main(int argc, char** argv) {
         if (command == "state") return runState(reader);
         if (command == "render") return runRender(reader);
         if (command == "library") return runLibrary(reader);
+        if (command == "preview") return runPreview(reader);
+        if (command == "export-midi") return runExportMidi(reader);
+        if (command == "handoff") return runHandoff(reader);
         throw UsageError("unknown command '" + std::string(command) + "'");
     } catch (const UsageError& error) {
         std::cerr << "nolve: " << error.what() << "\nRun 'nolve --help' for usage.\n";

@@ -1,0 +1,279 @@
+// The library's commands of the built `nolve` binary: previews, MIDI export, handoff and rows,
+// checked against the library's own operations and read back with libsndfile.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/base/Json.hpp"
+#include "SynthCore/factory/FactorySequences.hpp"
+#include "SynthCore/factory/FactorySounds.hpp"
+#include "SynthCore/library/KelmBackingTransfer.hpp"
+#include "SynthCore/library/MIDISequence.hpp"
+#include "SynthCore/library/SoundPreview.hpp"
+
+extern char** environ;
+
+namespace nolve {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+    const std::string s = slurp(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A fresh working directory per test; the binary runs inside it.
+class LibraryToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("nolve-librarytool-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    CommandRun nolve(const std::vector<std::string>& arguments) {
+        const fs::path base = fs::temp_directory_path() / ("nolve-librarytool-" + std::to_string(::getpid()));
+        const fs::path outPath = base.string() + ".out";
+        const fs::path errPath = base.string() + ".err";
+        std::vector<std::string> all{NOLVE_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        CommandRun run;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, NOLVE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = slurp(outPath);
+        run.err = slurp(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return run;
+    }
+
+    std::vector<std::string> entries(const fs::path& where) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+const PackSound& firstPackSound() { return FactorySoundPacks::all().front().sounds.front(); }
+const SequencePattern& firstSequence() { return FactorySequences::all().front(); }
+
+struct Wav {
+    SF_INFO info{};
+    std::vector<short> samples;
+};
+
+Wav readWav(const fs::path& path) {
+    Wav wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr) return wav;
+    wav.samples.resize(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
+    sf_readf_short(file, wav.samples.data(), wav.info.frames);
+    sf_close(file);
+    return wav;
+}
+
+TEST_F(LibraryToolTest, PreviewWritesTheImageOfAPackSound) {
+    const CommandRun run = nolve({"preview", "-o", "first.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"first.wav"});
+    const PackSound& sound = firstPackSound();
+    EXPECT_EQ(bytesOf(dir / "first.wav"), SoundPreview::waveData(sound, false));
+
+    const Wav wav = readWav(dir / "first.wav");
+    EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(wav.info.samplerate, 48000);
+    EXPECT_EQ(wav.info.channels, 2);
+    EXPECT_EQ(wav.info.frames, SoundPreview::plan(sound).totalFrames);
+
+    // By name and by id, dry or not.
+    ASSERT_EQ(nolve({"preview", sound.preset.patch.name, "-o", "by-name.wav"}).status, 0);
+    ASSERT_EQ(nolve({"preview", sound.id(), "--dry", "-o", "dry.wav"}).status, 0);
+    EXPECT_EQ(bytesOf(dir / "by-name.wav"), bytesOf(dir / "first.wav"));
+    EXPECT_EQ(bytesOf(dir / "dry.wav"), SoundPreview::waveData(sound, true));
+}
+
+// Every pack sound of the catalogue, rendered concurrently: each file is a preview that is
+// audible and ends in silence.
+TEST_F(LibraryToolTest, PreviewAllWritesEveryPackSound) {
+    const CommandRun run = nolve({"preview", "--all", "-o", "previews"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected;
+    std::vector<const PackSound*> sounds;
+    for (const SoundPack& pack : FactorySoundPacks::all()) {
+        for (const PackSound& sound : pack.sounds) {
+            expected.push_back(sound.id() + ".wav");
+            sounds.push_back(&sound);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir / "previews"), expected);
+    EXPECT_NE(run.err.find("preview: " + std::to_string(sounds.size()) + "/" + std::to_string(sounds.size())),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.out.empty());
+
+    for (const PackSound* sound : sounds) {
+        const Wav wav = readWav(dir / "previews" / (sound->id() + ".wav"));
+        ASSERT_EQ(wav.info.frames, SoundPreview::plan(*sound).totalFrames) << sound->id();
+        ASSERT_EQ(wav.info.channels, 2);
+        int peak = 0;
+        for (short s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 300) << sound->id();
+        EXPECT_EQ(wav.samples[wav.samples.size() - 1], 0) << sound->id();
+        EXPECT_EQ(wav.samples[wav.samples.size() - 2], 0) << sound->id();
+    }
+}
+
+TEST_F(LibraryToolTest, ExportMidiWritesTheSequenceFile) {
+    const SequencePattern& pattern = firstSequence();
+    ASSERT_EQ(nolve({"export-midi", pattern.id, "-o", "a.mid"}).status, 0);
+    EXPECT_EQ(bytesOf(dir / "a.mid"), MIDISequence::data(pattern, 48, 0));
+    ASSERT_EQ(nolve({"export-midi", pattern.id, "--root", "60", "--scale", "3", "-o", "b.mid"}).status, 0);
+    EXPECT_EQ(bytesOf(dir / "b.mid"), MIDISequence::data(pattern, 60, 3));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.mid", "b.mid"}));
+}
+
+TEST_F(LibraryToolTest, HandoffPrintsTheUrl) {
+    const SequencePattern& pattern = FactorySequences::all().back();
+    CommandRun run = nolve({"handoff", pattern.id});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, KelmBackingTransfer(pattern, 48, 0).handoffURL() + "\n");
+    run = nolve({"handoff", pattern.id, "--root", "72", "--scale", "4"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, KelmBackingTransfer(pattern, 72, 4).handoffURL() + "\n");
+    EXPECT_TRUE(entries(dir).empty());
+}
+
+TEST_F(LibraryToolTest, LibraryRowsGroupTheFactorySounds) {
+    const CommandRun run = nolve({"library", "rows", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json::Value rows = json::parse(run.out);
+    ASSERT_TRUE(rows.is_array());
+    std::set<std::string> seen;
+    std::size_t listed = 0;
+    bool foundSubCurrent = false;
+    for (const json::Value& row : rows) {
+        std::vector<std::string> keys;
+        for (auto it = row.begin(); it != row.end(); ++it) keys.push_back(it.key());
+        ASSERT_EQ(keys, (std::vector<std::string>{"sound", "name", "role", "variations"}));
+        seen.insert(row["sound"].get<std::string>());
+        ++listed;
+        for (const json::Value& v : row["variations"]) {
+            seen.insert(v.get<std::string>());
+            ++listed;
+        }
+        if (row["name"] == "Sub current") {
+            foundSubCurrent = true;
+            EXPECT_EQ(row["role"], "BASS");
+            EXPECT_EQ(row["variations"].size(), 2u);
+        }
+    }
+    EXPECT_TRUE(foundSubCurrent);
+    EXPECT_EQ(listed, FactorySounds::all().size());
+    EXPECT_EQ(seen.size(), FactorySounds::all().size());
+
+    const CommandRun text = nolve({"library", "rows"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), static_cast<long>(listed));
+    EXPECT_EQ(text.out.substr(0, 2), "0\t");
+}
+
+struct BadCase {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // a piece of the error text
+};
+
+TEST_F(LibraryToolTest, BadArgumentsFailClearlyAndWriteNothing) {
+    const std::string seq = firstSequence().id;
+    std::ofstream(dir / "taken") << "x";
+    const std::vector<BadCase> cases{
+        {{"preview", "No such sound", "-o", "x.wav"}, 2, "no pack sound"},
+        {{"preview"}, 2, "-o FILE.wav is required"},
+        {{"preview", "--all", firstPackSound().id(), "-o", "d"}, 2, "not both"},
+        {{"preview", "--loud", "-o", "x.wav"}, 2, "unexpected argument"},
+        {{"preview", "-o"}, 2, "needs a value"},
+        {{"export-midi", "nolve.seq.none", "-o", "x.mid"}, 2, "no factory sequence"},
+        {{"export-midi", seq}, 2, "-o FILE.mid is required"},
+        {{"export-midi", seq, "--root", "9223372036854775807", "-o", "x.mid"}, 2, "whole-number range"},
+        {{"export-midi", seq, "--root", "high", "-o", "x.mid"}, 2, "not an integer"},
+        {{"handoff"}, 2, "name a factory sequence"},
+        {{"handoff", seq, "--root", "35"}, 2, "--root must be 36...72"},
+        {{"handoff", seq, "--root", "73"}, 2, "--root must be 36...72"},
+        {{"handoff", seq, "--scale", "-1"}, 2, "--scale must be 0...4"},
+        {{"handoff", seq, "--scale", "5"}, 2, "--scale must be 0...4"},
+        {{"library", "rows", "--xml"}, 2, "unknown option"},
+        {{"preview", "-o", "missing/x.wav"}, 1, "cannot write"},
+        {{"preview", "-o", "."}, 1, "cannot write"},
+        {{"export-midi", seq, "-o", "missing/x.mid"}, 1, "cannot write"},
+        {{"preview", "--all", "-o", "taken"}, 1, "cannot write"},
+    };
+    for (const BadCase& c : cases) {
+        const CommandRun run = nolve(c.arguments);
+        std::string joined;
+        for (const std::string& a : c.arguments) joined += a + " ";
+        EXPECT_EQ(run.status, c.status) << joined;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << joined << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << joined;
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"taken"}) << joined;
+    }
+}
+
+TEST_F(LibraryToolTest, HelpListsTheLibraryCommands) {
+    const CommandRun run = nolve({"--help"});
+    ASSERT_EQ(run.status, 0);
+    for (const char* usage : {"preview [SOUND] [--dry] -o FILE.wav", "preview --all [--dry] -o DIR",
+                              "export-midi SEQUENCE [--root N] [--scale S] -o FILE.mid",
+                              "handoff SEQUENCE [--root N] [--scale S]", "library rows [--json]"}) {
+        EXPECT_NE(run.out.find(usage), std::string::npos) << usage;
+    }
+}
+
+}  // namespace
+}  // namespace nolve
