@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "RunProcess.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,26 +25,16 @@
 #include "SynthCore/library/MIDISequence.hpp"
 #include "SynthCore/library/SoundPreview.hpp"
 
-extern char** environ;
-
 namespace nolve {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using CommandRun = testing::ProcessRun;
+using testing::slurpFile;
 
 std::vector<uint8_t> bytesOf(const fs::path& path) {
-    const std::string s = slurp(path);
+    const std::string s = slurpFile(path);
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -62,32 +51,9 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     CommandRun nolve(const std::vector<std::string>& arguments) {
-        const fs::path base = fs::temp_directory_path() / ("nolve-librarytool-" + std::to_string(::getpid()));
-        const fs::path outPath = base.string() + ".out";
-        const fs::path errPath = base.string() + ".err";
-        std::vector<std::string> all{NOLVE_BINARY};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        CommandRun run;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, NOLVE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.out = slurp(outPath);
-        run.err = slurp(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
-        return run;
+        std::vector<std::string> command{NOLVE_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return testing::runProcess(std::move(command), dir);
     }
 
     std::vector<std::string> entries(const fs::path& where) const {

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "RunProcess.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,23 +31,13 @@
 #include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
 
-extern char** environ;
-
 namespace nolve {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ToolRun = testing::ProcessRun;
+using testing::slurpFile;
 
 // A fresh directory per test, removed afterwards.
 class ToolTest : public ::testing::Test {
@@ -63,32 +52,9 @@ protected:
 
     // Runs nolve with the arguments in `dir`, stdout and stderr captured through files.
     ToolRun nolve(const std::vector<std::string>& arguments) {
-        const fs::path outPath = fs::temp_directory_path() / ("nolve-out-" + std::to_string(::getpid()));
-        const fs::path errPath = fs::temp_directory_path() / ("nolve-err-" + std::to_string(::getpid()));
-        std::vector<std::string> all{NOLVE_BINARY};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        pid_t pid = 0;
-        ToolRun run;
-        if (posix_spawn(&pid, NOLVE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.out = slurp(outPath);
-        run.err = slurp(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
-        return run;
+        std::vector<std::string> command{NOLVE_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return testing::runProcess(std::move(command), dir);
     }
 
     fs::path write(const std::string& name, const std::string& content) {
@@ -348,9 +314,9 @@ TEST_F(ToolTest, EqualArgumentsGiveIdenticalFiles) {
     second.insert(second.end(), {"-o", "b.wav"});
     ASSERT_EQ(nolve(first).status, 0);
     ASSERT_EQ(nolve(second).status, 0);
-    const std::string a = slurp(dir / "a.wav");
+    const std::string a = slurpFile(dir / "a.wav");
     EXPECT_GT(a.size(), 2u * 48000u * 2u * 4u);
-    EXPECT_EQ(a, slurp(dir / "b.wav"));
+    EXPECT_EQ(a, slurpFile(dir / "b.wav"));
     // No chunk that records the time of writing, so renders a second apart match too.
     EXPECT_EQ(a.substr(0, 200).find("PEAK"), std::string::npos);
     EXPECT_GT(peakOf(readWav(dir / "a.wav")), 0.01f);
