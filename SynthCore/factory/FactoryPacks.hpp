@@ -3,6 +3,7 @@
 // (FactorySoundPacks::all) lists them in its fixed order.
 
 #include "SynthCore/PackRecords.hpp"
+#include "SynthCore/Wavetable.hpp"
 
 namespace nolve {
 
@@ -33,6 +34,8 @@ const SoundPack& pack();
 }
 namespace IconicCompletion {
 const SoundPack& pack();
+// "Archive Drawbars", the generated table that "Organ Spark" carries in its patch.
+const Wavetable& archiveDrawbars();
 }
 
 }  // namespace nolve
