@@ -247,7 +247,7 @@ TEST_P(ArchivePacks, EveryRecordPassesItsValidationUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, ArchivePacks, ::testing::ValuesIn(archiveRows),
-                         [](const ::testing::TestParamInfo<ArchiveRow>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<ArchiveRow>& row) { return row.param.label; });
 
 // --- Signal Archive: Motion ---
 
