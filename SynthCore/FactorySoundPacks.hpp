@@ -36,8 +36,7 @@ const SoundPack* pack(std::string_view soundID);
 // patch named like a pack sound, else the patch's own name.
 std::string hostName(const Patch& patch);
 
-// Inside SynthCore: the name table of the catalogue, read by sound() and hostName() and by the
-// factory sound list.
+// Inside SynthCore: the catalogue's name table, which sound() and hostName() read.
 const NameTable& soundsByName();
 
 // The look-ups over any list of packs, which the catalogue's own are built from. The results
