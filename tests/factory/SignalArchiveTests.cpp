@@ -310,7 +310,8 @@ TEST(ArchiveMotion, FirstAndLastRowsOfEachTable) {
                                {0, _, 0, 7, 0, _, 0, 7, 0, _, 3, 7, 0, _, 0, 10}));
 
     EXPECT_EQ(pack.arps.front(), expectedArp("acid-spiral", "Acid Spiral", 0.44f,
-                                             {0, 1, 0, 2, 0, _, 1, 2, 0, 1, 0, 2, 1, 0, 2, _}, upperHalf, 0.95f, 0.72f));
+                                             {0, 1, 0, 2, 0, _, 1, 2, 0, 1, 0, 2, 1, 0, 2, _}, upperHalf, 0.95f,
+                                             0.72f));
     EXPECT_EQ(pack.arps.back(), expectedArp("halo-orbit", "Halo Orbit", 0.9f,
                                             {0, _, 1, _, 2, _, 1, _, 0, _, 1, _, 2, _, 1, _}, upperHalf, 0.95f, 0.72f));
 }
@@ -419,7 +420,8 @@ TEST(ArchiveSpectrum, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(pack.sequences.back(), expectedSequence("house-hands", "House Hands", 124, 0.42f, std::nullopt, offbeat,
                                                       {0, _, _, 7, _, 3, _, _, 0, _, 10, _, 7, _, 3, _}));
     EXPECT_EQ(pack.arps.front(), expectedArp("glass-rail", "Glass Rail", 0.48f,
-                                             {0, 1, 2, 1, 0, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 2}, upperHalf, 0.89f, 0.69f));
+                                             {0, 1, 2, 1, 0, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 2}, upperHalf, 0.89f,
+                                             0.69f));
 }
 
 TEST(ArchiveSpectrum, StatedFacts) {
