@@ -3,10 +3,14 @@
 // that lists them in its fixed order with the name look-up the factory lists need. The
 // catalogue's other services are in SynthCore/library/FactorySoundPacks.hpp.
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "SynthCore/base/Text.hpp"
 #include "SynthCore/model/PackRecords.hpp"
+#include "SynthCore/model/Wavetable.hpp"
 
 namespace nolve {
 
@@ -28,12 +32,22 @@ const SoundPack& berlinDawn();
 const SoundPack& cinemaPack();
 const SoundPack& livingMaterials();
 
-// The packs in catalogue order (those that exist in this build).
+// Names compare and hash under canonical equivalence; letter case counts.
+using NameTable = std::unordered_map<std::string, const PackSound*, text::CanonicalHash, text::CanonicalEqual>;
+
+// The packs in catalogue order.
 const std::vector<SoundPack>& all();
 
 // The pack sound whose patch name equals `name` (canonical equivalence; the first in
 // catalogue order wins), or null.
 const PackSound* sound(std::string_view name);
+
+// The catalogue's name table, which sound() reads.
+const NameTable& soundsByName();
+
+// The name table over any list of packs, which the catalogue's own is built from; the first
+// sound of a name wins. The results point into `packs`.
+NameTable nameTable(const std::vector<SoundPack>& packs);
 }  // namespace FactorySoundPacks
 
 namespace IconicPilot {
@@ -44,6 +58,8 @@ const SoundPack& pack();
 }
 namespace IconicCompletion {
 const SoundPack& pack();
+// "Archive Drawbars", the generated table that "Organ Spark" carries in its patch.
+const Wavetable& archiveDrawbars();
 }
 
 }  // namespace nolve

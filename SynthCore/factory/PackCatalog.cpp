@@ -1,7 +1,6 @@
+#include <cstddef>
 #include <string>
-#include <unordered_map>
 
-#include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
 
 namespace nolve::FactorySoundPacks {
@@ -9,28 +8,31 @@ namespace {
 
 using PackGetter = const SoundPack& (*)();
 
-// Catalogue order: prismaticMind, echoChamber, keysAndMallets, stringsBrassWinds, voiceAndChoir,
-// drumsAndPercussion, neonGrid, liquidCircuit, concrete, lowTheory, bitfield, breakline,
-// organicOrbit, berlinDawn, cinemaPack, IconicPilot, IconicArticulation, IconicCompletion,
-// livingMaterials. A pack joins the list below at its place once it exists.
+// The catalogue order. A pack not in this build stays commented out at its place; adding the
+// pack means uncommenting its line.
 const std::vector<PackGetter>& packGetters() {
     static const std::vector<PackGetter> getters{
-        echoChamber, keysAndMallets, drumsAndPercussion, concrete, bitfield, breakline, berlinDawn, cinemaPack,
+        // prismaticMind,
+        echoChamber,
+        keysAndMallets,
+        // stringsBrassWinds,
+        // voiceAndChoir,
+        drumsAndPercussion,
+        // neonGrid,
+        // liquidCircuit,
+        concrete,
+        // lowTheory,
+        bitfield,
+        breakline,
+        // organicOrbit,
+        berlinDawn,
+        cinemaPack,
+        IconicPilot::pack,
+        IconicArticulation::pack,
+        IconicCompletion::pack,
+        // livingMaterials,
     };
     return getters;
-}
-
-using NameTable = std::unordered_map<std::string, const PackSound*, text::CanonicalHash, text::CanonicalEqual>;
-
-const NameTable& soundsByName() {
-    static const NameTable table = [] {
-        NameTable out;
-        for (const SoundPack& p : all()) {
-            for (const PackSound& s : p.sounds) out.emplace(s.preset.patch.name, &s);  // the first one wins
-        }
-        return out;
-    }();
-    return table;
 }
 
 }  // namespace
@@ -43,6 +45,22 @@ const std::vector<SoundPack>& all() {
         return out;
     }();
     return packs;
+}
+
+NameTable nameTable(const std::vector<SoundPack>& packs) {
+    std::size_t count = 0;
+    for (const SoundPack& p : packs) count += p.sounds.size();
+    NameTable out;
+    out.reserve(count);
+    for (const SoundPack& p : packs) {
+        for (const PackSound& s : p.sounds) out.emplace(s.preset.patch.name, &s);  // the first one wins
+    }
+    return out;
+}
+
+const NameTable& soundsByName() {
+    static const NameTable table = nameTable(all());
+    return table;
 }
 
 const PackSound* sound(std::string_view name) {

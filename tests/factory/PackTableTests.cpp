@@ -49,6 +49,8 @@ struct PackRow {
 
 void PrintTo(const PackRow& row, std::ostream* os) { *os << row.label; }
 
+const std::vector<PackGetter> archivePacks{&IconicPilot::pack, &IconicArticulation::pack, &IconicCompletion::pack};
+
 const std::vector<PackRow>& packRows() {
     static const std::vector<PackRow> rows{
         {"EchoChamber", &FactorySoundPacks::echoChamber, "dub", "nolve.pack.echo-chamber", "Echo Chamber", "Dub",
@@ -93,6 +95,26 @@ const std::vector<PackRow>& packRows() {
          "cinematic", 12, 6, 3, "nolve.sound.cinema.braam", "CINEMATIC · BRAAM",
          {"cinematic", "braam", "brass", "braam", "driving", "unison"}, "nolve.seq.cinema.trailer-hits",
          "nolve.arp.cinema.trailer-rise", 0.0f, "", true, {}, {"nolve.seq.cinema.ticking"}},
+        // The three Signal Archive packs share one id space and one pattern category.
+        {"SignalArchive", &IconicPilot::pack, "archive", "nolve.pack.signal-archive", "Signal Archive",
+         "1970s–2000s", "Eight research-led sound families, from modular pulses to small electronic signals.",
+         "SIGNAL ARCHIVE", "signal archive", 8, 6, 4, "nolve.sound.archive.midnight-motor",
+         "SIGNAL ARCHIVE · DISCO BASS", {"signal archive", "disco bass", "iconic pilot", "audition"},
+         "nolve.seq.archive.motor-eight", "nolve.arp.archive.disco-ladder", 0.0f, "SIGNAL ARCHIVE", true,
+         archivePacks},
+        {"SignalArchiveMotion", &IconicArticulation::pack, "archive", "nolve.pack.signal-archive-articulation",
+         "Signal Archive: Motion", "1970s–2000s",
+         "Four expressive sound families with acid articulation, ensemble strings, trance unison and electro motion.",
+         "SIGNAL ARCHIVE", "signal archive", 4, 4, 3, "nolve.sound.archive.silver-squelch",
+         "SIGNAL ARCHIVE · ACID BASS", {"signal archive", "acid bass", "articulation", "audition"},
+         "nolve.seq.archive.acid-lantern", "nolve.arp.archive.acid-spiral", 0.0f, "SIGNAL ARCHIVE", false,
+         archivePacks},
+        {"SignalArchiveSpectrum", &IconicCompletion::pack, "archive", "nolve.pack.signal-archive-spectrum",
+         "Signal Archive: Spectrum", "1980s–2000s",
+         "Six original FM, modelled piano, harmonic organ and expressive analog candidates.", "SIGNAL ARCHIVE",
+         "signal archive", 6, 2, 1, "nolve.sound.archive.glass-electric", "SIGNAL ARCHIVE · FM KEYS",
+         {"signal archive", "fm keys", "audition"}, "nolve.seq.archive.signal-steps", "nolve.arp.archive.glass-rail",
+         0.0f, "SIGNAL ARCHIVE", false, archivePacks},
     };
     return rows;
 }
