@@ -12,11 +12,11 @@ using PackGetter = const SoundPack& (*)();
 // pack means uncommenting its line.
 const std::vector<PackGetter>& packGetters() {
     static const std::vector<PackGetter> getters{
-        // prismaticMind,
+        prismaticMind,
         echoChamber,
         keysAndMallets,
-        // stringsBrassWinds,
-        // voiceAndChoir,
+        stringsBrassWinds,
+        voiceAndChoir,
         drumsAndPercussion,
         // neonGrid,
         // liquidCircuit,
@@ -24,7 +24,7 @@ const std::vector<PackGetter>& packGetters() {
         // lowTheory,
         bitfield,
         breakline,
-        // organicOrbit,
+        organicOrbit,
         berlinDawn,
         cinemaPack,
         IconicPilot::pack,

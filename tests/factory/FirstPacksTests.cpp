@@ -29,16 +29,6 @@ constexpr std::nullopt_t _ = std::nullopt;
 
 using namespace packlookups;
 
-std::size_t soundsUsingSequence(const SoundPack& pack, const std::string& id) {
-    return std::size_t(std::count_if(pack.sounds.begin(), pack.sounds.end(),
-                                     [&](const PackSound& s) { return s.sequenceID == id; }));
-}
-
-std::size_t soundsUsingArp(const SoundPack& pack, const std::string& id) {
-    return std::size_t(
-        std::count_if(pack.sounds.begin(), pack.sounds.end(), [&](const PackSound& s) { return s.arpID == id; }));
-}
-
 // The house patch of a pack with the given values written over it, one list after the other.
 Patch expectedPatch(const std::string& prefix, const std::string& name, const std::string& category, float bpm,
                     const std::vector<std::vector<ParameterValue>>& layers) {

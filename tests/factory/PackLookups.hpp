@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,17 @@ inline const ArpPattern& arpNamed(const SoundPack& pack, const std::string& name
 }
 inline const ArpPattern& arpWithID(const SoundPack& pack, const std::string& id) {
     return findBy(pack.arps, [](const ArpPattern& a) { return a.id; }, id, "arpeggio pattern");
+}
+
+
+// How many sounds of the pack play the sequence or arpeggio pattern with this id.
+inline std::size_t soundsUsingSequence(const SoundPack& pack, const std::string& id) {
+    return std::size_t(std::count_if(pack.sounds.begin(), pack.sounds.end(),
+                                     [&](const PackSound& s) { return s.sequenceID == id; }));
+}
+inline std::size_t soundsUsingArp(const SoundPack& pack, const std::string& id) {
+    return std::size_t(
+        std::count_if(pack.sounds.begin(), pack.sounds.end(), [&](const PackSound& s) { return s.arpID == id; }));
 }
 
 }  // namespace nolve::packlookups
