@@ -8,8 +8,7 @@ namespace {
 
 using PackGetter = const SoundPack& (*)();
 
-// The catalogue order. A pack not in this build stays commented out at its place; adding the
-// pack means uncommenting its line.
+// The catalogue order.
 const std::vector<PackGetter>& packGetters() {
     static const std::vector<PackGetter> getters{
         prismaticMind,
@@ -18,10 +17,10 @@ const std::vector<PackGetter>& packGetters() {
         stringsBrassWinds,
         voiceAndChoir,
         drumsAndPercussion,
-        // neonGrid,
-        // liquidCircuit,
+        neonGrid,
+        liquidCircuit,
         concrete,
-        // lowTheory,
+        lowTheory,
         bitfield,
         breakline,
         organicOrbit,
@@ -30,7 +29,7 @@ const std::vector<PackGetter>& packGetters() {
         IconicPilot::pack,
         IconicArticulation::pack,
         IconicCompletion::pack,
-        // livingMaterials,
+        livingMaterials,
     };
     return getters;
 }

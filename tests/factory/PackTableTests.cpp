@@ -45,6 +45,8 @@ struct PackRow {
     std::vector<PackGetter> sharedPatterns = {};
     // Patterns of the pack that no sound plays.
     std::set<std::string> unplayed = {};
+    // Every patch plays the modal voice (livingMaterialsVersion 1); in other packs none does.
+    bool livingMaterials = false;
 };
 
 void PrintTo(const PackRow& row, std::ostream* os) { *os << row.label; }
@@ -115,6 +117,24 @@ const std::vector<PackRow>& packRows() {
          "VOICE", "instrument", 12, 6, 3, "nolve.sound.voice.aether-choir", "VOICE · CHOIR",
          {"instrument", "choir", "chorus", "choir", "calm", "wavetable", "unison"}, "nolve.seq.voice.choral-walk",
          "nolve.arp.voice.choral-rise"},
+        {"LiquidCircuit", &FactorySoundPacks::liquidCircuit, "acid", "nolve.pack.liquid-circuit", "Liquid Circuit",
+         "Acid", "Resonant ladder lines with slides and accents. Explore at 125–135 BPM.", "ACID", "acid", 12, 6, 3,
+         "nolve.sound.acid.squelch", "ACID · ACID BASS", {"acid", "acid bass", "bass", "driving", "velocity"},
+         "nolve.seq.acid.acid-line-a", "nolve.arp.acid.three-oh-three"},
+        {"LivingMaterials", &FactorySoundPacks::livingMaterials, "living-materials", "nolve.pack.living-materials",
+         "Living Materials", "Modal instruments",
+         "Strike or sustain six resonant modes. Material, Attack, Motion and Space shape the body.", "MATERIALS",
+         "modal", 4, 1, 1, "nolve.sound.living-materials.warm-cedar", "MATERIALS · KEYS", {"modal", "keys"},
+         "nolve.seq.living-materials.body-study", "nolve.arp.living-materials.resonance", 0.0f, "", true, {}, {},
+         true},
+        {"LowTheory", &FactorySoundPacks::lowTheory, "low", "nolve.pack.low-theory", "Low Theory", "Hip-hop & Lofi",
+         "Sliding 808s, dusty keys, bells and half-time space. Explore at 70–95 BPM, or 140 half time.", "HIP-HOP",
+         "hip-hop", 12, 6, 3, "nolve.sound.low.glide-808", "HIP-HOP · 808 BASS",
+         {"hip-hop", "808 bass", "bass", "808", "driving"}, "nolve.seq.low.slide-eight", "nolve.arp.low.trap-triplet"},
+        {"NeonGrid", &FactorySoundPacks::neonGrid, "neon", "nolve.pack.neon-grid", "Neon Grid", "Synthwave",
+         "Octave basses, unison brass, gated pads and crystal bells. Explore at 84–118 BPM.", "SYNTHWAVE", "synthwave",
+         12, 6, 3, "nolve.sound.neon.chrome-bass", "SYNTHWAVE · OCTAVE BASS",
+         {"synthwave", "octave bass", "bass", "driving"}, "nolve.seq.neon.night-runner", "nolve.arp.neon.octave-drive"},
         // The three Signal Archive packs share one id space and one pattern category.
         {"SignalArchive", &IconicPilot::pack, "archive", "nolve.pack.signal-archive", "Signal Archive",
          "1970s–2000s", "Eight research-led sound families, from modular pulses to small electronic signals.",
@@ -185,6 +205,7 @@ TEST_P(PackTable, EveryRecordFollowsTheRecipe) {
         EXPECT_EQ(patch[P::macroProfile], row.macroProfile);
         EXPECT_EQ(patch[P::motionOn], 0.0f);
         EXPECT_EQ(patch[P::sequencerOn], 0.0f);
+        EXPECT_EQ(patch[P::livingMaterialsVersion], row.livingMaterials ? 1.0f : 0.0f);
         EXPECT_EQ(patch.values.size(), static_cast<std::size_t>(Parameter::count));
         EXPECT_EQ(patch.steps, Patch::defaultSteps());
         EXPECT_FALSE(s.phrase.empty());
