@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "factory/PackExpectations.hpp"
 #include "factory/PackLookups.hpp"
 
 #include <algorithm>
@@ -22,46 +23,12 @@ inline void PrintTo(const PreviewNote& n, std::ostream* os) {
 namespace {
 
 using P = Parameter;
-using Notes = std::vector<std::optional<int64_t>>;
 constexpr std::nullopt_t _ = std::nullopt;
 
 // --- Helpers shared by the pack checks ---
 
 using namespace packlookups;
 
-// The house patch of a pack with the given values written over it, one list after the other.
-Patch expectedPatch(const std::string& prefix, const std::string& name, const std::string& category, float bpm,
-                    const std::vector<std::vector<ParameterValue>>& layers) {
-    PackSpec spec;
-    spec.categoryPrefix = prefix;
-    Patch patch = PackBuilder{spec}.makePatch(name, category, bpm);
-    for (const auto& layer : layers) {
-        for (const ParameterValue& v : layer) patch[v.parameter] = v.value;
-    }
-    return patch;
-}
-
-SequencePattern expectedSequence(const std::string& id, const std::string& name, const std::string& category,
-                                 float bpm, int64_t division, int64_t length, float gate, std::set<int64_t> accents,
-                                 const Notes& notes) {
-    SequencePattern out{id, name, category, bpm, 0.0f, division, length, {}};
-    for (int64_t i = 0; i < 16; ++i) {
-        out.steps.push_back(PackBuilder::makeStep(i, notes[std::size_t(i)], accents, gate));
-    }
-    return out;
-}
-
-std::vector<ArpStep> arpSteps(const Notes& notes, const std::vector<int64_t>& octaves,
-                              const std::vector<float>& velocities, float gate) {
-    std::vector<ArpStep> out;
-    for (std::size_t i = 0; i < 16; ++i) {
-        out.push_back(ArpStep{notes[i].value_or(0), octaves[i], velocities[i], gate, notes[i].has_value()});
-    }
-    return out;
-}
-
-const std::vector<float> everyFourthAccent{0.95f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f,
-                                           0.95f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f};
 
 // The recipe's house echo and no wavetable hold for every sound of these packs.
 TEST(FirstPacks, EverySoundKeepsTheSyncedEchoAndHasNoWavetable) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "factory/PackExpectations.hpp"
 #include "factory/PackLookups.hpp"
 
 #include <algorithm>
@@ -28,57 +29,16 @@ namespace nolve {
 namespace {
 
 using P = Parameter;
-using Notes = std::vector<std::optional<int64_t>>;
 constexpr std::nullopt_t _ = std::nullopt;
 
 using namespace packlookups;
 
 // --- Helpers shared by the pack checks ---
 
-// The house patch of a pack with the given values written over it, one list after the other.
-Patch expectedPatch(const std::string& prefix, const std::string& name, const std::string& category, float bpm,
-                    const std::vector<std::vector<ParameterValue>>& layers) {
-    PackSpec spec;
-    spec.categoryPrefix = prefix;
-    Patch patch = PackBuilder{spec}.makePatch(name, category, bpm);
-    for (const auto& layer : layers) {
-        for (const ParameterValue& v : layer) patch[v.parameter] = v.value;
-    }
-    return patch;
-}
-
-SequencePattern expectedSequence(const std::string& id, const std::string& name, const std::string& category,
-                                 float bpm, float swing, int64_t division, int64_t length, float gate,
-                                 const std::optional<std::set<int64_t>>& accents, const Notes& notes) {
-    SequencePattern out{id, name, category, bpm, swing, division, length, {}};
-    for (int64_t i = 0; i < 16; ++i) {
-        out.steps.push_back(PackBuilder::makeStep(i, notes[std::size_t(i)], accents, gate));
-    }
-    return out;
-}
-
-std::vector<ArpStep> arpSteps(const Notes& notes, const std::vector<int64_t>& octaves,
-                              const std::vector<float>& velocities, float gate) {
-    std::vector<ArpStep> out;
-    for (std::size_t i = 0; i < 16; ++i) {
-        out.push_back(ArpStep{notes[i].value_or(0), octaves[i], velocities[i], gate, notes[i].has_value()});
-    }
-    return out;
-}
-
-const std::vector<float> everyFourthAccent{0.95f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f,
-                                           0.95f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f};
 
 std::vector<float> arpAccents(const std::set<std::size_t>& accented) {
     std::vector<float> out(16, 0.68f);
     for (std::size_t i : accented) out[i] = 0.95f;
-    return out;
-}
-
-// The name lower-cased with each space turned into "-".
-std::string slugOf(const std::string& name) {
-    std::string out = text::lowercased(name);
-    std::replace(out.begin(), out.end(), ' ', '-');
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "factory/PackExpectations.hpp"
 #include "factory/PackLookups.hpp"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ inline void PrintTo(const PreviewNote& n, std::ostream* os) {
 namespace {
 
 using P = Parameter;
-using Notes = std::vector<std::optional<int64_t>>;
 using Accents = std::optional<std::set<int64_t>>;
 constexpr std::nullopt_t _ = std::nullopt;
 
@@ -35,53 +35,10 @@ using namespace packlookups;
 
 // --- Helpers shared by the pack checks ---
 
-// The house patch of a pack with the given values written over it.
-Patch expectedPatch(const std::string& prefix, const std::string& name, const std::string& category, float bpm,
-                    const std::vector<ParameterValue>& values) {
-    PackSpec spec;
-    spec.categoryPrefix = prefix;
-    Patch patch = PackBuilder{spec}.makePatch(name, category, bpm);
-    for (const ParameterValue& v : values) patch[v.parameter] = v.value;
-    return patch;
-}
-
-SequencePattern expectedSequence(const std::string& id, const std::string& name, const std::string& category,
-                                 float bpm, float swing, int64_t division, int64_t length, float gate,
-                                 const Accents& accents, const Notes& notes) {
-    SequencePattern out{id, name, category, bpm, swing, division, length, {}};
-    for (int64_t i = 0; i < 16; ++i) {
-        out.steps.push_back(PackBuilder::makeStep(i, notes[std::size_t(i)], accents, gate));
-    }
-    return out;
-}
-
-std::vector<ArpStep> arpSteps(const Notes& notes, const std::vector<int64_t>& octaves,
-                              const std::vector<float>& velocities, float gate) {
-    std::vector<ArpStep> out;
-    for (std::size_t i = 0; i < 16; ++i) {
-        out.push_back(ArpStep{notes[i].value_or(0), octaves[i], velocities[i], gate, notes[i].has_value()});
-    }
-    return out;
-}
-
-// Velocities of 16 steps: `high` on the given steps, `low` elsewhere.
-std::vector<float> accented(const std::set<std::size_t>& steps, float high, float low) {
-    std::vector<float> out(16, low);
-    for (std::size_t i : steps) out[i] = high;
-    return out;
-}
-
-const std::vector<float> everyFourthAccent = accented({0, 4, 8, 12}, 0.95f, 0.68f);
 
 std::vector<int64_t> octavesUp(const std::set<std::size_t>& steps) {
     std::vector<int64_t> out(16, 0);
     for (std::size_t i : steps) out[i] = 1;
-    return out;
-}
-
-std::string slugOf(const std::string& name) {
-    std::string out = text::lowercased(name);
-    std::replace(out.begin(), out.end(), ' ', '-');
     return out;
 }
 
