@@ -5,6 +5,7 @@
 
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/base/Text.hpp"
+#include "SynthCore/factory/PackBuilder.hpp"
 
 namespace nolve::archive {
 namespace {
@@ -14,16 +15,6 @@ constexpr const char* familyTag = "signal archive";
 
 std::string archiveID(const char* kind, const std::string& slug) {
     return std::string("nolve.") + kind + ".archive." + slug;
-}
-
-bool holdsParameterTwice(const std::vector<ParameterValue>& table) {
-    bool seen[Parameter::count] = {};
-    for (const ParameterValue& entry : table) {
-        bool& mark = seen[static_cast<std::size_t>(entry.parameter.rawValue())];
-        if (mark) return true;
-        mark = true;
-    }
-    return false;
 }
 
 SequencePattern archiveSequence(const ArchiveSettings& settings, const ArchiveSequence& row) {

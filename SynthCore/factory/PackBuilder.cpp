@@ -28,16 +28,6 @@ std::string joinedID(const std::string& prefix, const std::string& code, const s
     return prefix + code + "." + slug;
 }
 
-bool holdsParameterTwice(const std::vector<ParameterValue>& table) {
-    bool seen[Parameter::count] = {};
-    for (const ParameterValue& entry : table) {
-        bool& mark = seen[static_cast<std::size_t>(entry.parameter.rawValue())];
-        if (mark) return true;
-        mark = true;
-    }
-    return false;
-}
-
 int64_t wholeValue(float v) {
     // 2^63 is exact as a float; every whole float below it in magnitude fits an int64.
     constexpr float limit = 9223372036854775808.0f;
@@ -67,6 +57,16 @@ void applyEdit(std::vector<SequenceStep>& steps, const StepEdit& edit) {
 }
 
 }  // namespace
+
+bool holdsParameterTwice(const std::vector<ParameterValue>& table) {
+    bool seen[Parameter::count] = {};
+    for (const ParameterValue& entry : table) {
+        bool& mark = seen[static_cast<std::size_t>(entry.parameter.rawValue())];
+        if (mark) return true;
+        mark = true;
+    }
+    return false;
+}
 
 Patch PackBuilder::makePatch(const std::string& name, const std::string& category, float bpm) const {
     Patch patch(name, spec.categoryPrefix + " · " + category);

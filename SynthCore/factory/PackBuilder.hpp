@@ -102,6 +102,9 @@ struct ArpRecipe {
     std::optional<std::set<int64_t>> accents;
 };
 
+// Whether a table names a parameter more than once.
+bool holdsParameterTwice(const std::vector<ParameterValue>& table);
+
 // A pack-wide base table with one sound's own table put over it: the base entries in their
 // order (a sound's value replacing the base's), then the sound's other entries in theirs.
 // Stops the program when either table names a parameter twice.
