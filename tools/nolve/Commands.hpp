@@ -17,6 +17,7 @@ int runPresets(ArgumentReader& reader);
 int runState(ArgumentReader& reader);
 int runRender(ArgumentReader& reader);
 int runLibrary(ArgumentReader& reader);
+int runEditor(ArgumentReader& reader);
 
 // A new unit from the extension's factory, as a host makes one.
 std::shared_ptr<AudioUnitBase> makeUnit();

@@ -25,8 +25,14 @@ Commands:
   library presets|sounds|sequences|arps [--json]
       The factory lists in order: one line per entry (index, name or id, category), or with
       --json one array of their JSON forms.
+  editor [--preset N] [--set NAME=VALUE]... [--section synthesis|modulation|performance]
+         [--screenshot FILE.png] [--describe] [--view-first]
+      The editor window (1120 x 790) over a new unit, made through the view controller (with
+      --view-first the view is loaded before the unit exists). --screenshot renders it once
+      offscreen into a PNG file and --describe prints its view tree as JSON; without either
+      it opens the window.
 
-Sound options (state and render):
+Sound options (state, render and editor):
   --preset N          factory preset N (see 'nolve presets')
   --patch FILE        a patch document (JSON), restored through the full state
   --arp FILE          an arpeggio pattern document (JSON), restored through the full state
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
         if (command == "state") return runState(reader);
         if (command == "render") return runRender(reader);
         if (command == "library") return runLibrary(reader);
+        if (command == "editor") return runEditor(reader);
         throw UsageError("unknown command '" + std::string(command) + "'");
     } catch (const UsageError& error) {
         std::cerr << "nolve: " << error.what() << "\nRun 'nolve --help' for usage.\n";
