@@ -63,6 +63,8 @@ struct ControlSpec {
     float lower = 0.0f;
     float upper = 1.0f;
 
+    double maxWidth = 0.0;  // 0: no limit
+
     std::string accessibilityLabel;
 };
 
@@ -71,6 +73,8 @@ struct RowSpec {
     bool fullWidth = false;   // every control takes an equal share of the width
     bool scrolls = false;     // a horizontal scroll view
     double spacing = -1.0;    // -1: the default spacing
+    double padding = 0.0;     // inside the backdrop
+    double backdropOpacity = 0.0;  // a black rounded backdrop behind the padded row; 0: none
     std::vector<ControlSpec> controls;
 };
 

@@ -1,6 +1,20 @@
 #include "editor/EditorDescription.hpp"
 
+#include <charconv>
+#include <string>
+
 namespace nolve {
+
+namespace {
+
+// The float's shortest text, read back as a double, so the JSON shows 0.8 rather than 0.800000011920929.
+double shortest(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::stod(std::string(buffer, result.ptr));
+}
+
+}  // namespace
 
 json::Value describeControl(const ControlSpec& control) {
     json::Value out = json::Value::object();
@@ -9,6 +23,8 @@ json::Value describeControl(const ControlSpec& control) {
     out["value"] = control.value;
     if (control.parameter) out["parameter"] = std::string(control.parameter->name());
     if (control.kind == ControlKind::choice) out["options"] = control.options;
+    if (control.kind == ControlKind::stepSlider) out["position"] = shortest(control.sliderValue);
+    if (!control.accessibilityLabel.empty()) out["accessibilityLabel"] = control.accessibilityLabel;
     return out;
 }
 

@@ -13,6 +13,26 @@ namespace nolve::qt {
 
 namespace {
 
+// A row with a black rounded backdrop behind its padded area.
+class BackdropRow : public QWidget {
+public:
+    explicit BackdropRow(double opacity) : opacity_(opacity) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor black(Qt::black);
+        black.setAlphaF(static_cast<float>(opacity_));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(black);
+        painter.drawRoundedRect(QRectF(rect()), 5.0, 5.0);
+    }
+
+private:
+    double opacity_;
+};
+
 constexpr int cardPadding = 13;
 constexpr int headerHeight = 12;
 constexpr int contentSpacing = 11;
@@ -63,14 +83,16 @@ void EditorCardWidget::buildRows() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(contentSpacing);
     for (const RowSpec& row : spec_.rows) {
-        auto* rowWidget = new QWidget();
+        QWidget* rowWidget = row.backdropOpacity > 0.0 ? new BackdropRow(row.backdropOpacity) : new QWidget();
         auto* line = new QHBoxLayout(rowWidget);
-        line->setContentsMargins(0, 0, 0, 0);
+        const int padding = static_cast<int>(row.padding);
+        line->setContentsMargins(padding, padding, padding, padding);
         line->setSpacing(row.spacing >= 0.0 ? static_cast<int>(row.spacing) : defaultRowSpacing);
         bool hasSpacer = false;
         for (const ControlSpec& control : row.controls) {
             ControlWidget* widget = makeControlWidget(model_, control, *this, rowWidget);
             controls_.push_back(widget);
+            if (control.maxWidth > 0.0) widget->setMaximumWidth(static_cast<int>(control.maxWidth));
             if (control.kind == ControlKind::spacer) {
                 widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
                 line->addWidget(widget, 1);

@@ -547,7 +547,7 @@ void MotionStepWidget::paintEvent(QPaintEvent*) {
     const double bar = spec_.bar.height;
     const double top = spec_.bar.positive ? area.bottom() - bar : area.top();
     if (std::isfinite(bar)) {
-        fillRounded(painter, QRectF(area.center().x() - 6.5, top, 13.0, bar), 6.5,
+        fillRounded(painter, QRectF(area.center().x() - 6.5, top, 13.0, bar), std::min(6.5, bar / 2.0),
                     toQColor(spec_.bar.positive ? EditorPalette::mint : EditorPalette::accent));
     }
     drawText(painter, QRectF(0.0, area.bottom() + 5.0, width(), 10.0), editorFont(8, QFont::Normal),
@@ -576,6 +576,9 @@ void MotionStepWidget::mouseReleaseEvent(QMouseEvent* event) {
 StaticWidget::StaticWidget(NolvePluginModel& model, ControlSpec spec, QWidget* parent)
     : ControlWidget(model, std::move(spec), parent) {
     if (spec_.kind == ControlKind::divider) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (spec_.kind == ControlKind::text || spec_.kind == ControlKind::symbol) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
 }
 
 QSize StaticWidget::sizeHint() const {
@@ -586,7 +589,7 @@ QSize StaticWidget::sizeHint() const {
         const bool heading = spec_.size > 0.0;
         const QFont font = heading ? editorFont(9, QFont::DemiBold) : editorFont(10, QFont::Normal);
         const int width = static_cast<int>(std::ceil(textWidth(font, toQString(spec_.label))));
-        return QSize(heading ? width + 1 : std::max(22, width), 14);
+        return QSize(heading ? width + 1 : 22, 14);
     }
     default: return QSize(0, 0);
     }

@@ -486,6 +486,10 @@ TEST_F(ToolTest, EditorDescribesTheSameWindowWhicheverComesFirst) {
     EXPECT_EQ(tree["body"]["section"], "SYNTHESIS");
     EXPECT_EQ(tree["body"]["grids"][0]["columns"], 4);
     EXPECT_EQ(tree["body"]["grids"][0]["cards"][3]["title"], "CHARACTER FILTER");
+    const json::Value& cutoff = tree["body"]["grids"][0]["cards"][3]["rows"][2]["controls"][0];
+    EXPECT_EQ(cutoff["kind"], "knob");
+    EXPECT_EQ(cutoff["label"], "Cutoff");
+    EXPECT_EQ(cutoff["value"], "1000 Hz");
     EXPECT_TRUE(filesInDir().empty());
 }
 
