@@ -84,7 +84,8 @@ TEST(OscillatorCard, PreviewShowsTheMirroredWavesAndMorph) {
     set(v, Parameter::osc1WaveB, 3.0f);
     set(v, Parameter::osc1Morph, 0.25f);
     set(v, Parameter::osc1Mode, 1.0f);
-    const ControlSpec& preview = control(card(CardKind::oscillator, v, {1, 0}), "preview", 0);
+    const CardSpec oscillator = card(CardKind::oscillator, v, {1, 0});
+    const ControlSpec& preview = control(oscillator, "preview", 0);
     EXPECT_EQ(preview.waveFirst, 0);
     EXPECT_EQ(preview.waveSecond, 3);
     EXPECT_EQ(preview.blend, 0.25f);
