@@ -29,6 +29,8 @@ struct ViewRect {
 class HostedContent {
 public:
     virtual ~HostedContent() = default;
+    // Told of every new frame of the hosting view that carries it, so it can size itself.
+    virtual void hostingFrameChanged(const ViewRect& frame) { static_cast<void>(frame); }
 };
 
 // Carries a root view of the UI layer at a frame. No drawing happens here.
@@ -38,7 +40,10 @@ public:
 
     const std::shared_ptr<HostedContent>& rootView() const noexcept { return rootView_; }
     ViewRect frame() const noexcept { return frame_; }
-    void setFrame(const ViewRect& frame) noexcept { frame_ = frame; }
+    void setFrame(const ViewRect& frame) {
+        frame_ = frame;
+        if (rootView_ != nullptr) rootView_->hostingFrameChanged(frame);
+    }
 
 private:
     std::shared_ptr<HostedContent> rootView_;

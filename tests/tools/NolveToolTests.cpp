@@ -436,5 +436,43 @@ TEST_F(ToolTest, LibraryLinesGiveIndexIdAndCategory) {
     }
 }
 
+// --- nolve editor.
+
+TEST_F(ToolTest, EditorDescribesTheSameWindowWhicheverComesFirst) {
+    const ToolRun unitFirst = nolve({"editor", "--describe", "--preset", "3", "--set", "cutoff=999.9"});
+    ASSERT_EQ(unitFirst.status, 0) << unitFirst.err;
+    const ToolRun viewFirst = nolve({"editor", "--view-first", "--describe", "--preset", "3", "--set", "cutoff=999.9"});
+    ASSERT_EQ(viewFirst.status, 0) << viewFirst.err;
+    EXPECT_EQ(unitFirst.out, viewFirst.out);
+
+    const json::Value tree = json::parse(unitFirst.out);
+    EXPECT_EQ(tree["width"], 1120.0);
+    EXPECT_EQ(tree["height"], 790.0);
+    EXPECT_EQ(tree["header"]["presetName"], FactoryPresets::all()[3].name);
+    EXPECT_EQ(tree["body"]["section"], "SYNTHESIS");
+    EXPECT_EQ(tree["body"]["grids"][0]["columns"], 4);
+    EXPECT_EQ(tree["body"]["grids"][0]["cards"][3]["title"], "CHARACTER FILTER");
+    const json::Value& cutoff = tree["body"]["grids"][0]["cards"][3]["rows"][2]["controls"][0];
+    EXPECT_EQ(cutoff["kind"], "knob");
+    EXPECT_EQ(cutoff["label"], "Cutoff");
+    EXPECT_EQ(cutoff["value"], "1000 Hz");
+    EXPECT_TRUE(filesInDir().empty());
+}
+
+TEST_F(ToolTest, EditorShowsTheChosenSectionAndWritesAScreenshot) {
+    const ToolRun run = nolve({"editor", "--section", "performance", "--describe", "--screenshot", "editor.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["body"]["title"], "Play your way");
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"editor.png"});
+    EXPECT_EQ(slurpFile(dir / "editor.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(ToolTest, EditorRefusesBadArguments) {
+    EXPECT_EQ(nolve({"editor", "--section", "space", "--describe"}).status, 2);
+    EXPECT_EQ(nolve({"editor", "--preset", "100000", "--describe"}).status, 2);
+    EXPECT_EQ(nolve({"editor", "--set", "nothing=1", "--describe"}).status, 2);
+    EXPECT_EQ(nolve({"editor", "--describe", "--screenshot", "missing/dir/editor.png"}).status, 1);
+}
+
 }  // namespace
 }  // namespace nolve

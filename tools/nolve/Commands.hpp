@@ -21,6 +21,7 @@ int runLibraryRows(ArgumentReader& reader);
 int runPreview(ArgumentReader& reader);
 int runExportMidi(ArgumentReader& reader);
 int runHandoff(ArgumentReader& reader);
+int runEditor(ArgumentReader& reader);
 
 // A new unit from the extension's factory, as a host makes one.
 std::shared_ptr<AudioUnitBase> makeUnit();

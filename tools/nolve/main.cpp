@@ -39,8 +39,14 @@ Commands:
       (chromatic, major, minor, minor pentatonic, major pentatonic), default 0.
   handoff SEQUENCE [--root N] [--scale S]
       The URL that hands a factory sequence to the performer app; root 36...72, scale 0...4.
+  editor [--preset N] [--set NAME=VALUE]... [--section synthesis|modulation|performance]
+         [--screenshot FILE.png] [--describe] [--view-first]
+      The editor window (1120 x 790) over a new unit, made through the view controller (with
+      --view-first the view is loaded before the unit exists). --screenshot renders it once
+      offscreen into a PNG file and --describe prints its view tree as JSON; without either
+      it opens the window.
 
-Sound options (state and render):
+Sound options (state, render and editor):
   --preset N          factory preset N (see 'nolve presets')
   --patch FILE        a patch document (JSON), restored through the full state
   --arp FILE          an arpeggio pattern document (JSON), restored through the full state
@@ -104,6 +110,7 @@ int main(int argc, char** argv) {
         if (command == "preview") return runPreview(reader);
         if (command == "export-midi") return runExportMidi(reader);
         if (command == "handoff") return runHandoff(reader);
+        if (command == "editor") return runEditor(reader);
         throw UsageError("unknown command '" + std::string(command) + "'");
     } catch (const UsageError& error) {
         std::cerr << "nolve: " << error.what() << "\nRun 'nolve --help' for usage.\n";
