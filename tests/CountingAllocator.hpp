@@ -43,6 +43,10 @@ void release(void* p) noexcept {
 
 constexpr std::size_t plain = alignof(std::max_align_t);
 
+// Lets a test's own allocation escape, so the compiler may not elide a new-expression paired
+// with its delete (clang does) and the counter sees it.
+inline void escape(const void* p) noexcept { asm volatile("" : : "g"(p) : "memory"); }
+
 }  // namespace
 
 void* operator new(std::size_t size) { return allocateOrThrow(size, plain); }
