@@ -103,7 +103,7 @@ class DocumentReader : public nlohmann::detail::json_sax_dom_parser<Value> {
     using Base = nlohmann::detail::json_sax_dom_parser<Value>;
 
 public:
-    DocumentReader(Value& root, int maxDepth) : Base(root, /*allow_exceptions_=*/true), maxDepth_(maxDepth) {}
+    DocumentReader(Value& document, int maxDepth) : Base(document, /*allow_exceptions_=*/true), maxDepth_(maxDepth) {}
 
     bool number_float(double value, const std::string& lexeme) {
         return Base::number_float(forReaders(value, lexeme), lexeme);

@@ -151,7 +151,7 @@ TEST_P(AutomationAfterRestore, TheEngineFollowsTheRestoredBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderBlock, AutomationAfterRestore, ::testing::ValuesIn(restores),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace nolve
