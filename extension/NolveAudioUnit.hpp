@@ -2,6 +2,7 @@
 // Nolve as a host sees it: one stereo output bus, the 140-parameter tree over the control block,
 // factory presets, the full state, and the render block that feeds the engine.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@ public:
     static constexpr const char* errorDomain = "NolveAudioUnit";
     // Creation fails with this code when the control block cannot be obtained.
     static constexpr std::int64_t controlBlockUnavailable = -1;
+    // Allocating render resources fails with this code (the platform's memory-full code) when the
+    // engine or the buffers for maximumFramesToRender cannot be had.
+    static constexpr std::int64_t memoryUnavailable = -108;
 
     static constexpr std::size_t renderCommandCapacity = 1024;
     // The control slots the render block compares and resends (0...384).
@@ -131,6 +135,9 @@ private:
     std::unique_ptr<float[]> previousControls_;
     std::unique_ptr<RenderCommand[]> renderCommands_;
     std::size_t renderCommandCount_ = 0;
+    // Set by state restores and preset selections, taken by the next render call, which then
+    // resends the whole control block.
+    std::atomic<bool> resendAll_{false};
 
     // Non-render state; the mutex is never held while tree observers or the engine run.
     mutable std::mutex stateMutex_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/base/Numeric.hpp"
@@ -126,21 +127,35 @@ PlatformStatus NolveAudioUnit::onAllocateRenderResources() {
     if (!(sampleRate >= SynthProcessor::minimumSampleRate && sampleRate <= SynthProcessor::maximumSampleRate)) {
         return PlatformError{errorDomain, audio_unit_status::formatNotSupported};
     }
-    std::unique_ptr<SynthProcessor> made = SynthProcessor::create(sampleRate, stateWavetable());
-    // The rate was checked above, so only the bridge can have failed: the allocation fails
-    // and the unit stays unallocated, instead of taking the host down.
+    // A host may ask for any maximumFramesToRender; memory that cannot be had fails the allocation
+    // and leaves the unit unallocated rather than taking the host down. The scratch buffers are
+    // left uninitialised (their contents are undefined until rendered), so no page is touched
+    // before it is used.
+    std::unique_ptr<SynthProcessor> made;
+    try {
+        made = SynthProcessor::create(sampleRate, stateWavetable());
+    } catch (const std::bad_alloc&) {
+        return PlatformError{errorDomain, memoryUnavailable};
+    }
+    // The rate was checked above, so only the bridge can have failed.
     if (made == nullptr) return PlatformError{errorDomain, -1};
 
-    scratchLeft_ = std::make_unique<float[]>(frames);
-    scratchRight_ = std::make_unique<float[]>(frames);
-    scratchInterleaved_ = std::make_unique<float[]>(2 * std::size_t{frames});
-    previousControls_ = std::make_unique<float[]>(comparedSlotCount);
+    scratchLeft_.reset(new (std::nothrow) float[frames]);
+    scratchRight_.reset(new (std::nothrow) float[frames]);
+    scratchInterleaved_.reset(new (std::nothrow) float[2 * std::size_t{frames}]);
+    previousControls_.reset(new (std::nothrow) float[comparedSlotCount]);
+    renderCommands_.reset(new (std::nothrow) RenderCommand[renderCommandCapacity]);
+    if (scratchLeft_ == nullptr || scratchRight_ == nullptr || scratchInterleaved_ == nullptr ||
+        previousControls_ == nullptr || renderCommands_ == nullptr) {
+        onDeallocateRenderResources();
+        return PlatformError{errorDomain, memoryUnavailable};
+    }
     // NaN everywhere: the first render call finds every slot changed and sends the whole block.
     for (std::size_t k = 0; k < comparedSlotCount; ++k) {
         previousControls_[k] = std::numeric_limits<float>::quiet_NaN();
     }
-    renderCommands_ = std::make_unique<RenderCommand[]>(renderCommandCapacity);
     renderCommandCount_ = 0;
+    resendAll_.store(false, std::memory_order_relaxed);
     allocatedFrames_ = frames;
     processor_ = std::move(made);
     return std::nullopt;
@@ -182,6 +197,14 @@ AudioUnitStatus NolveAudioUnit::render(const AudioTimeStamp& timestamp, std::uin
         return audio_unit_status::tooManyFramesToProcess;
     }
 
+    // After a state restore or a preset selection every slot is sent again, as on the first call:
+    // host automation reaches the engine without passing through the control block, so a slot
+    // that the restore left unchanged may still differ from what the engine plays.
+    if (resendAll_.exchange(false, std::memory_order_acquire)) {
+        for (std::size_t k = 0; k < comparedSlotCount; ++k) {
+            previousControls_[k] = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
     sendControlChanges(processor_->bridge());
     renderCommandCount_ = 0;
     const std::size_t commandCount = convertEvents(timestamp, frameCount, events);

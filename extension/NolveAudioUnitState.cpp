@@ -87,6 +87,7 @@ void NolveAudioUnit::setCurrentPreset(const std::optional<AudioUnitPreset>& pres
         selectedFactoryPreset_ = preset->number;
     }
     apply(FactoryPresets::all()[static_cast<std::size_t>(preset->number)], FactoryArps::all().front());
+    resendAll_.store(true, std::memory_order_release);
 }
 
 ArpPattern NolveAudioUnit::currentArpPattern() const {
@@ -154,6 +155,7 @@ void NolveAudioUnit::setFullState(const std::optional<StateDictionary>& state) {
         selectedFactoryPreset_.reset();
     }
     apply(patch, arp);
+    resendAll_.store(true, std::memory_order_release);
 }
 
 }  // namespace nolve

@@ -11,12 +11,15 @@
 namespace {
 
 std::atomic<long> allocations{0};
+// Allocations of the current thread (a plain counter: no other thread touches it).
+thread_local long threadAllocations = 0;
 std::atomic<long> deallocations{0};
 // The next nothrow allocation of exactly this size fails (0 = none).
 std::atomic<std::size_t> failNothrowOfSize{0};
 
 void* allocate(std::size_t size, std::size_t alignment) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     if (size == 0) size = 1;
     if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
@@ -42,6 +45,10 @@ void release(void* p) noexcept {
 }
 
 constexpr std::size_t plain = alignof(std::max_align_t);
+
+// Lets a test's own allocation escape, so the compiler may not elide a new-expression paired
+// with its delete (clang does) and the counter sees it.
+inline void escape(const void* p) noexcept { asm volatile("" : : "g"(p) : "memory"); }
 
 }  // namespace
 

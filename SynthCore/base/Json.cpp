@@ -82,23 +82,74 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& options) {
     }
 }
 
+// A float number's double as the readers should see it. The lexer rounds the decimal text to a
+// double; a float taken from that double can differ from the float nearest the text when the
+// double lands exactly on the midpoint between two floats. The double is then moved one step
+// toward the correctly rounded float. An integer literal too large for 64 bits also arrives here;
+// one below -2^63 that rounds to exactly -2^63 is moved below it so the integer reader refuses it.
+double forReaders(double d, const std::string& lexeme) {
+    const bool integerLiteral = lexeme.find_first_of(".eE") == std::string::npos;
+    if (integerLiteral && d == -9223372036854775808.0) return std::nextafter(d, -HUGE_VAL);
+    float nearest = 0.0f;
+    const auto [end, error] = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), nearest);
+    if (error != std::errc{} || end != lexeme.data() + lexeme.size()) return d;
+    if (toFloat(d) == nearest) return d;
+    return std::nextafter(d, static_cast<double>(nearest));
+}
+
+// The DOM builder with a nesting limit (the parser recurses, so hostile nesting could exhaust the
+// stack) and float numbers read from their text.
+class DocumentReader : public nlohmann::detail::json_sax_dom_parser<Value> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Value>;
+
+public:
+    DocumentReader(Value& document, int maxDepth) : Base(document, /*allow_exceptions_=*/true), maxDepth_(maxDepth) {}
+
+    bool number_float(double value, const std::string& lexeme) {
+        return Base::number_float(forReaders(value, lexeme), lexeme);
+    }
+    bool start_object(std::size_t elements) {
+        enter();
+        return Base::start_object(elements);
+    }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t elements) {
+        enter();
+        return Base::start_array(elements);
+    }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+
+private:
+    void enter() {
+        if (depth_ >= maxDepth_) throw JsonError("JSON nested too deeply");
+        ++depth_;
+    }
+
+    int maxDepth_;
+    int depth_ = 0;
+};
+
 }  // namespace
 
 Value parse(std::string_view text, int maxDepth) {
-    // The parser recurses; a depth limit keeps hostile nesting from exhausting the stack.
-    Value::parser_callback_t limitDepth = [maxDepth](int depth, Value::parse_event_t event, Value&) {
-        if ((event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start) &&
-            depth >= maxDepth) {
-            throw JsonError("JSON nested too deeply");
-        }
-        return true;
-    };
+    // The lexer takes a NUL byte for the end of the input; valid JSON never holds a raw one, so a
+    // text that does is refused rather than read up to it.
+    if (text.find('\0') != std::string_view::npos) throw JsonError("malformed JSON: a NUL byte in the text");
+    Value result;
+    DocumentReader reader(result, maxDepth);
     try {
-        return Value::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/true,
-                            /*ignore_comments=*/false);
+        Value::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, /*strict=*/true,
+                         /*ignore_comments=*/false);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError(std::string("malformed JSON: ") + e.what());
     }
+    return result;
 }
 
 std::string write(const Value& value, WriteOptions options) {

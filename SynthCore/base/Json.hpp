@@ -20,8 +20,9 @@ struct JsonError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Parses a complete JSON text; malformed text, invalid UTF-8 and nesting deeper
-// than `maxDepth` fail with JsonError.
+// Parses a complete JSON text: every byte up to the end of `text` belongs to the one document.
+// Malformed text, invalid UTF-8, a NUL byte anywhere and nesting deeper than `maxDepth` fail with
+// JsonError.
 Value parse(std::string_view text, int maxDepth = 64);
 
 struct WriteOptions {
@@ -43,9 +44,11 @@ const Value* optional(const Value& object, const char* key);
 
 std::string readString(const Value& v, std::string_view what);
 bool readBool(const Value& v, std::string_view what);
-// Any JSON number, narrowed to float32 (beyond the float range it becomes an infinity).
+// Any JSON number as the float32 nearest its decimal text (beyond the float range it becomes an
+// infinity).
 float readFloat(const Value& v, std::string_view what);
-// A JSON number with an integral value that fits a signed 64-bit integer.
+// A JSON number with an integral value that fits a signed 64-bit integer; integer literals
+// beyond -2^63 ... 2^63 - 1 fail.
 int64_t readInt(const Value& v, std::string_view what);
 const Value::array_t& readArray(const Value& v, std::string_view what);
 

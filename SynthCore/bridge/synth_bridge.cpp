@@ -76,4 +76,13 @@ int32_t synth_telemetry_voices(synth_bridge* bridge) noexcept {
     return bridge == nullptr ? 0 : bridge->telemetry_voices.load(std::memory_order_relaxed);
 }
 
+void synth_telemetry_write_bank_epoch(synth_bridge* bridge, uint64_t epoch) noexcept {
+    if (bridge == nullptr) return;
+    bridge->telemetry_bank_epoch.store(epoch, std::memory_order_release);
+}
+
+uint64_t synth_telemetry_bank_epoch(synth_bridge* bridge) noexcept {
+    return bridge == nullptr ? 0 : bridge->telemetry_bank_epoch.load(std::memory_order_acquire);
+}
+
 }  // namespace nolve

@@ -49,13 +49,16 @@ struct synth_bridge {
     std::atomic<int32_t> telemetry_step;   // sequencer step of the last render call, -1 when off
     std::atomic<int32_t> telemetry_voices;  // active voices after the last render call
     std::atomic<void*> bank;               // the processor's current WavetableBank; not owned
+    // The epoch of the bank the last render call read (0: none yet). Stored with release after
+    // the render thread has finished with every older bank, so its owner may free those.
+    std::atomic<uint64_t> telemetry_bank_epoch;
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 static_assert(sizeof(std::atomic<uint32_t>) == 4 && alignof(std::atomic<uint32_t>) == 4,
               "each ring index must be one aligned 32-bit access");
 static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
-static_assert(std::atomic<void*>::is_always_lock_free);
+static_assert(std::atomic<void*>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
 
 // Null when memory is exhausted. The block is zeroed except telemetry_step, which is -1.
 synth_bridge* synth_bridge_create() noexcept;
@@ -76,5 +79,8 @@ float synth_telemetry_left(synth_bridge* bridge) noexcept;
 float synth_telemetry_right(synth_bridge* bridge) noexcept;
 int32_t synth_telemetry_step(synth_bridge* bridge) noexcept;
 int32_t synth_telemetry_voices(synth_bridge* bridge) noexcept;
+// The bank epoch: written (release) by the render thread, read (acquire) by the bank's owner.
+void synth_telemetry_write_bank_epoch(synth_bridge* bridge, uint64_t epoch) noexcept;
+uint64_t synth_telemetry_bank_epoch(synth_bridge* bridge) noexcept;
 
 }  // namespace nolve

@@ -61,8 +61,11 @@ public:
 
     // Builds a bank with the factory tables and the given import (an absent or invalid one
     // leaves the factory tables only) on the calling thread and publishes it; the render
-    // thread picks it up at its next call. Every bank stays alive as long as the processor.
+    // thread picks it up at its next call. Banks older than the one the render thread last
+    // read (its telemetry's bank epoch) are freed here first, so memory stays bounded.
     void installWavetable(const std::optional<Wavetable>& wavetable);
+    // Banks still held: the published one and those the render thread may still be reading.
+    std::size_t retainedWavetableBanks() const noexcept { return wavetableBanks_.size(); }
 
 private:
     struct BridgeDeleter {
@@ -145,7 +148,9 @@ private:
     bool gliding_ = false;  // some continuous parameter has not yet come to rest
     uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
     std::array<Voice, voiceCount> voices_;
-    std::vector<std::unique_ptr<WavetableBank>> wavetableBanks_;
+    struct PublishedBank;  // a bank with the epoch the render thread reports back
+    std::vector<std::unique_ptr<PublishedBank>> wavetableBanks_;  // oldest first
+    uint64_t nextBankEpoch_ = 1;
     StereoEffects effects_;
     StereoEnsemble ensemble_;
     float duckPhase_ = 0.0f;

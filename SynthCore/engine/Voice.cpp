@@ -91,9 +91,10 @@ NOLVE_INLINE F minOf(const F& a, const F& b) noexcept {
 // max and min instructions (against a visible constant GCC compares and blends instead).
 template <class F>
 NOLVE_INLINE F bound(float v) noexcept {
-    F x = F{} + v;
-    asm("" : "+x"(x));
-    return x;
+    // The barrier holds the scalar, which every compiler accepts in an SSE register whatever
+    // the vector width.
+    asm("" : "+x"(v));
+    return F{} + v;
 }
 
 // AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does. Made

@@ -126,6 +126,58 @@ TEST(Json, ParserRefusesHostileText) {
     EXPECT_NO_THROW(json::parse(repeat("[", 60) + repeat("]", 60)));
 }
 
+// A complete text is every byte up to its end: the lexer would stop at a NUL byte, so a valid
+// document followed by a NUL and anything was accepted.
+TEST(Json, ANulByteEndsNothing) {
+    const std::string document = "{\"name\":\"Init\",\"values\":[0.5,1]}";
+    for (const std::string& tail : {std::string("\0", 1), std::string("\0garbage", 8), std::string("\0{", 2)}) {
+        EXPECT_THROW(json::parse(document + tail), json::JsonError);
+    }
+    EXPECT_THROW(json::parse(std::string("{\"a\":\"x\0y\"}", 11)), json::JsonError);
+    EXPECT_NO_THROW(json::parse(document));
+}
+
+// A float is the float nearest the decimal text, not the float nearest the double nearest it.
+TEST(Json, FloatsAreRoundedOnceFromTheirText) {
+    const float above = std::nextafter(1.0f, 2.0f);
+    const struct {
+        const char* text;
+        float expected;
+    } cases[] = {
+        {"1.000000059604644775390625001", above},   // just above the midpoint of 1 and the next float
+        {"1.000000059604644775390625", 1.0f},       // the midpoint itself rounds to even
+        {"1.000000059604644775390624999", 1.0f},    // just below it
+        {"-1.000000059604644775390625001", -above},
+        {"16777217.000000000000000001", 16777218.0f},
+        {"0.1", 0.1f},
+        {"3.4028235677973366e38", std::numeric_limits<float>::max()},  // below the overflow midpoint
+        {"340282356779733661637539395458142568448", std::numeric_limits<float>::infinity()},  // on it
+        {"3.4028235677973365e38", std::numeric_limits<float>::max()},
+    };
+    for (const auto& c : cases) {
+        const json::Value v = json::parse(std::string("[") + c.text + "]");
+        EXPECT_EQ(json::readFloat(v[0], "x"), c.expected) << c.text;
+    }
+    // Nudging the double never makes an inexact text read as an integer.
+    EXPECT_THROW(json::readInt(json::parse("[16777217.000000000000000001]")[0], "x"), json::JsonError);
+    EXPECT_EQ(json::readInt(json::parse("[16777217.0]")[0], "x"), 16777217);
+}
+
+TEST(Json, IntegerLiteralsBeyondSixtyFourBitsAreRefusedOnBothSides) {
+    const json::Value v = json::parse(
+        "[-9223372036854775809, -9223372036854775808, 9223372036854775807, 9223372036854775808, "
+        "-99999999999999999999, 18446744073709551616]");
+    EXPECT_THROW(json::readInt(v[0], "x"), json::JsonError);
+    EXPECT_EQ(json::readInt(v[1], "x"), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(json::readInt(v[2], "x"), std::numeric_limits<int64_t>::max());
+    EXPECT_THROW(json::readInt(v[3], "x"), json::JsonError);
+    EXPECT_THROW(json::readInt(v[4], "x"), json::JsonError);
+    EXPECT_THROW(json::readInt(v[5], "x"), json::JsonError);
+    // As floats they are still numbers.
+    EXPECT_EQ(json::readFloat(v[0], "x"), -9223372036854775808.0f);
+    EXPECT_EQ(json::readFloat(v[5], "x"), 18446744073709551616.0f);
+}
+
 TEST(Numeric, CheckedConversions) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

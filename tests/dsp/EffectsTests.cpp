@@ -581,8 +581,8 @@ TEST_P(EffectsExtremes, OutputStaysFiniteAndRecovers) {
     s.chorusDepth = 1.0f;
     StereoEffects fx(rate);
     StereoEffects twin(rate);
-    const auto sine = [rate](std::size_t n) {
-        return 0.5f * std::sin(6.2831855f * 440.0f * static_cast<float>(n) / rate);
+    const auto sine = [sampleRate = rate](std::size_t n) {
+        return 0.5f * std::sin(6.2831855f * 440.0f * static_cast<float>(n) / sampleRate);
     };
     const auto warm = static_cast<std::size_t>(0.2f * rate);
     const auto settle = static_cast<std::size_t>(3.0f * rate);

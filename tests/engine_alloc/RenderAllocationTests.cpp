@@ -32,6 +32,8 @@ TEST(RenderAllocation, TheCountingAllocatorSeesAllocations) {
     const long before = allocations.load();
     auto* p = new int(3);
     auto* q = new (std::align_val_t{64}) double[4];
+    escape(p);
+    escape(q);
     delete p;
     ::operator delete[](q, std::align_val_t{64});
     EXPECT_EQ(allocations.load() - before, 2);

@@ -43,6 +43,7 @@ Counted countDuring(F&& work) {
 TEST(RenderBlockAllocation, TheCountingAllocatorSeesAllocations) {
     const Counted counted = countDuring([] {
         auto* p = new int(3);
+        escape(p);
         delete p;
     });
     EXPECT_EQ(counted.allocations, 1);

@@ -4,9 +4,15 @@
 
 #include "RunProcess.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +36,8 @@
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
+#include "tools/nolve/CommandLine.hpp"
+#include "tools/nolve/SoundFile.hpp"
 
 namespace nolve {
 namespace {
@@ -472,6 +480,124 @@ TEST_F(ToolTest, EditorRefusesBadArguments) {
     EXPECT_EQ(nolve({"editor", "--preset", "100000", "--describe"}).status, 2);
     EXPECT_EQ(nolve({"editor", "--set", "nothing=1", "--describe"}).status, 2);
     EXPECT_EQ(nolve({"editor", "--describe", "--screenshot", "missing/dir/editor.png"}).status, 1);
+}
+
+// More than 4 GiB of samples wrapped the WAV's 32-bit RIFF and data sizes; such a file is an RF64.
+TEST(SoundFile, DataBeyondAWavGoesIntoRF64) {
+    EXPECT_EQ(cli::soundFileContainer(6 * 48000, 2), SF_FORMAT_WAV);
+    EXPECT_EQ(cli::soundFileContainer(std::uint64_t{3600} * 384000 / 4, 2), SF_FORMAT_WAV);
+    EXPECT_EQ(cli::soundFileContainer(std::uint64_t{1400} * 384000, 2), SF_FORMAT_RF64);
+    // The last frame count whose data and header still fit 32-bit sizes.
+    std::uint64_t wav = 0;
+    for (std::uint64_t step = std::uint64_t{1} << 40; step > 0; step /= 2) {
+        if (cli::soundFileContainer(wav + step, 2) == SF_FORMAT_WAV) wav += step;
+    }
+    EXPECT_LE(wav * 8 + 1024, std::uint64_t{0xFFFFFFFF});
+    EXPECT_GT(wav * 8, std::uint64_t{0xFFFFFFFF} - 8192);
+    EXPECT_EQ(cli::soundFileContainer(wav + 1, 2), SF_FORMAT_RF64);
+    EXPECT_EQ(cli::soundFileContainer(wav * 2, 1), SF_FORMAT_WAV);
+}
+
+TEST(SoundFile, WritesAreChecked) {
+    const fs::path path = fs::temp_directory_path() / ("nolve-soundfile-" + std::to_string(::getpid()) + ".wav");
+    {
+        cli::FloatSoundFile file(path.string(), 48000, 2, 4);
+        EXPECT_EQ(file.container(), SF_FORMAT_WAV);
+        const float frames[8] = {0.5f, -0.5f, 0.25f, -0.25f, 0.0f, 0.0f, 1.0f, -1.0f};
+        file.write(frames, 4);
+        file.finish();
+    }
+    const Wav back = readWav(path);
+    fs::remove(path);
+    EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(back.samples, (std::vector<float>{0.5f, -0.5f, 0.25f, -0.25f, 0.0f, 0.0f, 1.0f, -1.0f}));
+
+    // A device that takes nothing: either the header or the first frames fail, never silently.
+    const auto fillFull = [] {
+        cli::FloatSoundFile file("/dev/full", 48000, 2, 48000);
+        const std::vector<float> silence(2 * 48000, 0.0f);
+        file.write(silence.data(), 48000);
+        file.finish();
+    };
+    EXPECT_THROW(fillFull(), cli::InputError);
+}
+
+// A file-size limit stands in for a disk that fills up part-way through the data.
+TEST_F(ToolTest, AShortWriteFailsTheRender) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // exec keeps an ignored signal ignored
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ToolRun run = nolve({"render", "--note", "60:0:0.5", "--seconds", "1", "-o", "full.wav"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+
+    const ToolRun device = nolve({"render", "--note", "60:0:0.5", "--seconds", "1", "-o", "/dev/full"});
+    EXPECT_EQ(device.status, 1);
+    EXPECT_NE(device.err.find("/dev/full"), std::string::npos) << device.err;
+}
+
+// A start frame beyond the signed 64-bit range overflowed when its note-off was placed.
+TEST_F(ToolTest, NotesThatStartAfterTheEndAreNeverSent) {
+    for (const char* note : {"60:1e15:1", "60:0.5:1", "60:1e300:1e300", "60:0.2:0.1"}) {
+        const ToolRun run = nolve({"render", "--note", note, "--seconds", "0.5", "--block", "64", "-o", "late.wav"});
+        ASSERT_EQ(run.status, 0) << note << run.err;
+        const Wav wav = readWav(dir / "late.wav");
+        ASSERT_EQ(wav.info.frames, 24000) << note;
+        if (std::string(note) == "60:0.2:0.1") {
+            EXPECT_GT(peakOf(wav), 0.01f);
+        } else {
+            EXPECT_EQ(peakOf(wav), 0.0f) << note;
+        }
+    }
+    // A note that runs past the end is played up to it.
+    const ToolRun longNote = nolve({"render", "--note", "60:0:1e300", "--seconds", "0.2", "-o", "long.wav"});
+    ASSERT_EQ(longNote.status, 0) << longNote.err;
+    EXPECT_GT(peakOf(readWav(dir / "long.wav")), 0.01f);
+}
+
+// `--patch /dev/zero` grew without bound; input files are regular files of at most 64 MiB.
+TEST_F(ToolTest, InputFilesMustBeSmallRegularFiles) {
+    const fs::path large = dir / "large.json";
+    std::ofstream(large).put(' ');
+    fs::resize_file(large, (std::uintmax_t{64} << 20) + 1);
+    const fs::path fifo = dir / "fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo.string(), "not a regular file"},
+        {dir.string(), "not a regular file"},
+        {large.string(), "larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        for (const char* option : {"--patch", "--arp"}) {
+            const ToolRun run = nolve({"state", option, c.path});
+            EXPECT_EQ(run.status, 1) << c.path;
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+    }
+    // Just under the limit is read (and then refused as no patch document).
+    fs::resize_file(large, std::uintmax_t{64} << 20);
+    const ToolRun run = nolve({"state", "--patch", large.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no valid patch document"), std::string::npos) << run.err;
+}
+
+TEST_F(ToolTest, HelpStatesTheLimits) {
+    const ToolRun run = nolve({"--help"});
+    ASSERT_EQ(run.status, 0);
+    for (const char* limit : {"1...16384", "a whole number in 8000...384000", "64 MiB", "RF64"}) {
+        EXPECT_NE(run.out.find(limit), std::string::npos) << limit;
+    }
+    EXPECT_EQ(nolve({"render", "--rate", "44100.5", "-o", "x.wav"}).status, 2);
+    EXPECT_EQ(nolve({"render", "--block", "16385", "-o", "x.wav"}).status, 2);
 }
 
 }  // namespace

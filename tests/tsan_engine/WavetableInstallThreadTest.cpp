@@ -106,6 +106,12 @@ int main() {
         std::fprintf(stderr, "nothing was played\n");
         return 1;
     }
+    // The render thread has read the last bank, so the next install frees every older one.
+    sp->installWavetable(std::nullopt);
+    if (sp->retainedWavetableBanks() != 2) {
+        std::fprintf(stderr, "%zu banks retained after the render thread moved on\n", sp->retainedWavetableBanks());
+        return 1;
+    }
     std::printf("%d installs during %ld render calls\n", installs, calls.load());
     return 0;
 }

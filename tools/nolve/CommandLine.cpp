@@ -1,11 +1,13 @@
 #include "tools/nolve/CommandLine.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
 
 #include "SynthCore/base/Numeric.hpp"
 
@@ -74,14 +76,38 @@ bool readSoundOption(std::string_view option, ArgumentReader& reader, SoundOptio
 }
 
 std::string readFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw InputError("cannot read '" + path + "': a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError("cannot read '" + path + "'");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw InputError("cannot read '" + path + "'");
-    return content.str();
+    // Non-blocking, so a FIFO with no writer cannot stall the open; it is refused below anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw InputError("cannot read '" + path + "': " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    // The file's own description, not its name, so what is checked is what is read.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw InputError("cannot read '" + path + "': " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw InputError("cannot read '" + path + "': not a regular file");
+    const auto tooLarge = [&path] {
+        return InputError("cannot read '" + path + "': larger than " + std::to_string(maxInputFileBytes >> 20) +
+                          " MiB");
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > maxInputFileBytes) throw tooLarge();
+
+    // Read until the end, but never past the limit, in case the file grows while it is read.
+    std::string content;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw InputError("cannot read '" + path + "': " + std::strerror(errno));
+        }
+        if (got == 0) break;
+        if (content.size() + static_cast<std::size_t>(got) > maxInputFileBytes) throw tooLarge();
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return content;
 }
 
 }  // namespace nolve::cli

@@ -59,7 +59,11 @@ private:
 // Consumes `option` if it is one of the sound options; false for any other.
 bool readSoundOption(std::string_view option, ArgumentReader& reader, SoundOptions& sound);
 
-// The whole content of a file, or InputError.
+// Input documents are small; anything larger than this is refused rather than read.
+inline constexpr std::uint64_t maxInputFileBytes = std::uint64_t{64} << 20;
+
+// The whole content of a regular file of at most maxInputFileBytes, or InputError (devices, FIFOs
+// and directories are refused).
 std::string readFile(const std::string& path);
 
 }  // namespace nolve::cli

@@ -1,5 +1,5 @@
 // `nolve render`: plays the unit block by block as a host's render thread would and writes a
-// 32-bit float stereo WAV file.
+// 32-bit float stereo WAV file (RF64 when the data outgrows a WAV).
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <sndfile.h>
-
 #include "SynthCore/base/Numeric.hpp"
 #include "platform/AudioBufferList.hpp"
 #include "platform/RenderEvent.hpp"
 #include "tools/nolve/Commands.hpp"
+#include "tools/nolve/SoundFile.hpp"
 
 namespace nolve::cli {
 
@@ -99,11 +98,17 @@ struct TimedEvent {
     RenderEvent event;
 };
 
-std::vector<TimedEvent> eventsOf(const std::vector<Note>& notes, double rate) {
+// The events of notes that start inside the file's `totalFrames`; a note that starts at or after
+// the end is never sent, and a note-off past the end is never reached.
+std::vector<TimedEvent> eventsOf(const std::vector<Note>& notes, double rate, std::int64_t totalFrames) {
     std::vector<TimedEvent> events;
+    const auto end = static_cast<double>(totalFrames);
     for (const Note& note : notes) {
-        const auto on = truncToInt<std::int64_t>(note.start * rate);
-        const auto off = std::max(on + 1, truncToInt<std::int64_t>((note.start + note.length) * rate));
+        const double start = note.start * rate;
+        if (!(start < end)) continue;
+        const auto on = truncToInt<std::int64_t>(start);
+        // Both ends lie within 0...totalFrames, so neither the cast nor the + 1 can overflow.
+        const auto off = std::max(on + 1, truncToInt<std::int64_t>(std::min((note.start + note.length) * rate, end)));
         const auto key = static_cast<std::uint8_t>(note.note);
         events.push_back({on, true, RenderEvent::midiEvent(on, 0x90, key, static_cast<std::uint8_t>(note.velocity))});
         events.push_back({off, false, RenderEvent::midiEvent(off, 0x80, key, 0)});
@@ -120,10 +125,6 @@ bool fixedTempo(void* context, double* currentTempo, double*, std::int64_t*, dou
     if (currentTempo != nullptr) *currentTempo = *static_cast<const double*>(context);
     return true;
 }
-
-struct SoundFileCloser {
-    void operator()(SNDFILE* file) const noexcept { sf_close(file); }
-};
 
 }  // namespace
 
@@ -155,19 +156,10 @@ int runRender(ArgumentReader& reader) {
                                  std::to_string(error->code) + ")");
     }
 
-    const std::string& path = *options.output;
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(options.rate);
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(path.c_str(), SFM_WRITE, &info));
-    if (file == nullptr) throw InputError("cannot write '" + path + "': " + sf_strerror(nullptr));
-    // The peak chunk carries the time of writing; without it equal renders give equal files.
-    sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-
     const auto rate = static_cast<double>(options.rate);
-    const std::vector<TimedEvent> events = eventsOf(options.notes, rate);
     const std::int64_t totalFrames = std::max<std::int64_t>(1, truncToInt<std::int64_t>(std::round(options.seconds * rate)));
+    const std::vector<TimedEvent> events = eventsOf(options.notes, rate, totalFrames);
+    FloatSoundFile file(*options.output, static_cast<int>(options.rate), 2, static_cast<std::uint64_t>(totalFrames));
 
     const RenderBlock renderBlock = unit->renderBlock();
     std::vector<float> left(block);
@@ -199,12 +191,10 @@ int runRender(ArgumentReader& reader) {
             interleaved[2 * std::size_t{k}] = l[k];
             interleaved[2 * std::size_t{k} + 1] = r[k];
         }
-        if (sf_writef_float(file.get(), interleaved.data(), frames) != frames) {
-            throw InputError("cannot write '" + path + "': " + sf_strerror(file.get()));
-        }
+        file.write(interleaved.data(), frames);
     }
     unit->deallocateRenderResources();
-    if (sf_close(file.release()) != 0) throw InputError("cannot finish '" + path + "'");
+    file.finish();
     return 0;
 }
 

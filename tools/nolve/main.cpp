@@ -50,15 +50,19 @@ Sound options (state, render and editor):
   --preset N          factory preset N (see 'nolve presets')
   --patch FILE        a patch document (JSON), restored through the full state
   --arp FILE          an arpeggio pattern document (JSON), restored through the full state
+                      (files must be regular files of at most 64 MiB)
   --set NAME=VALUE    sets the parameter with identifier NAME (see 'nolve parameters'); repeatable
 
 Render options:
   --note NOTE:START:LENGTH[:VELOCITY]
                       a MIDI note (0...127) from START for LENGTH seconds, velocity 1...127
                       (default 100); repeatable
-  --seconds S         length of the file (default 6)
-  --rate HZ           sample rate of the output bus, 8000...384000 (default 48000)
-  --block FRAMES      frames per render call, the unit's maximumFramesToRender (default 512)
+  --seconds S         length of the file, more than 0 and at most 3600 (default 6); a file
+                      whose data outgrows a WAV's 4 GiB is written as RF64
+  --rate HZ           sample rate of the output bus, a whole number in 8000...384000
+                      (default 48000)
+  --block FRAMES      frames per render call, the unit's maximumFramesToRender, 1...16384
+                      (default 512)
   --tempo BPM         the host tempo, 40...240, reported through the musical context
   -o FILE.wav         the file to write (required)
 

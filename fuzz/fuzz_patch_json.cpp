@@ -1,0 +1,9 @@
+// The Patch JSON reader and validation.
+
+#include "SynthCore/model/Patch.hpp"
+#include "fuzz/JsonRecords.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    nolve::fuzz::readValidateAndRoundTrip<nolve::Patch>(nolve::fuzz::textOf(data, size));
+    return 0;
+}
