@@ -38,12 +38,9 @@ void expectSound(const soak::Report& report, const soak::Plan& plan) {
     EXPECT_LE(report.mostRetainedBanks, 3u);
 }
 
-// Four minutes of music in seconds (one minute under the sanitizers), with 500 wavetable changes.
-TEST(Soak, MinutesOfRandomPlayingAndRestores) {
-    soak::Plan plan;
-    plan.sampleRate = 24000.0;
-    plan.musicalSeconds = sanitized ? 60.0 : 240.0;
-    plan.wavetableChanges = sanitized ? 100 : 500;
+// Plays the plan with the render thread's allocations counted; the heap stays flat (measured
+// outside the sanitizers, which keep their own).
+void runAndCheck(soak::Plan plan) {
     plan.threadAllocations = &renderThreadAllocations;
     plan.heapInUse = sanitized ? nullptr : &heapInUse;
     const soak::Report report = soak::run(plan);
@@ -54,6 +51,15 @@ TEST(Soak, MinutesOfRandomPlayingAndRestores) {
     }
 }
 
+// Four minutes of music in seconds (one minute under the sanitizers), with 500 wavetable changes.
+TEST(Soak, MinutesOfRandomPlayingAndRestores) {
+    soak::Plan plan;
+    plan.sampleRate = 24000.0;
+    plan.musicalSeconds = sanitized ? 60.0 : 240.0;
+    plan.wavetableChanges = sanitized ? 100 : 500;
+    runAndCheck(plan);
+}
+
 // 10,000 wavetable changes, each read by the render thread, keep memory flat (1,000 under the
 // sanitizers).
 TEST(Soak, TenThousandWavetableChangesKeepMemoryFlat) {
@@ -61,14 +67,7 @@ TEST(Soak, TenThousandWavetableChangesKeepMemoryFlat) {
     plan.sampleRate = 8000.0;
     plan.musicalSeconds = 60.0;
     plan.wavetableChanges = sanitized ? 1000 : 10000;
-    plan.threadAllocations = &renderThreadAllocations;
-    plan.heapInUse = sanitized ? nullptr : &heapInUse;
-    const soak::Report report = soak::run(plan);
-    expectSound(report, plan);
-    if (!sanitized) {
-        EXPECT_LT(report.heapAtEnd, report.heapAtTenth + (std::size_t{4} << 20))
-            << report.heapAtTenth << " bytes after a tenth, " << report.heapAtEnd << " at the end";
-    }
+    runAndCheck(plan);
 }
 
 }  // namespace
