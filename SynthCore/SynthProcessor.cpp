@@ -15,6 +15,9 @@
 #include "SynthCore/factory/FactoryArps.hpp"
 
 namespace nolve {
+
+// The voice pool renders the processor's voices whole, with room for all their filters.
+static_assert(SynthProcessor::voiceCount == poolVoiceCount);
 namespace {
 
 using P = Parameter;
@@ -81,8 +84,7 @@ SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std:
       voices_(makeVoices(sampleRate, std::make_index_sequence<voiceCount>{})),
       effects_(sampleRate),
       ensemble_(sampleRate),
-      smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))),
-      filterWidth_(widestFilterWidth()) {
+      smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))) {
     wavetableBanks_.reserve(8);
     wavetableBanks_.push_back(std::make_unique<WavetableBank>(importedWavetable));
     synth_bridge_set_bank(bridge_.get(), wavetableBanks_.back().get());
@@ -235,7 +237,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
     const VoiceInputs inputs{p_.data(), &bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
                              discreteVersion_};
-    StereoFrame sum = renderVoicePool(voices_, inputs, filterLanes_, filterWidth_);
+    StereoFrame sum = renderVoicePool(voices_, inputs, filterLanes_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.
     if (!std::isfinite(sum.left)) sum.left = 0.0f;
     if (!std::isfinite(sum.right)) sum.right = 0.0f;

@@ -193,7 +193,6 @@ private:
     float dcInputL_ = 0.0f, dcInputR_ = 0.0f;
     float dcL_ = 0.0f, dcR_ = 0.0f;
     float smoothing_;
-    FilterWidth filterWidth_;  // chosen once, so the render thread never asks the processor
     FilterLaneBatch filterLanes_;  // the filter work of one frame
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;

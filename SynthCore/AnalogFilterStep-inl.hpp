@@ -1,0 +1,161 @@
+// One oversampled step of the character filter, written once over a lane type: a single float
+// (AnalogFilter::process) or a vector of many filters (the lane kernels), so every lane computes
+// exactly the operations of the scalar filter. Every operation is one IEEE single-precision
+// operation; nothing is fused, so each lane's bits are those of the scalar step on any target.
+//
+// Included once per instruction-set target (the guard flips with Highway's target toggle), so
+// the vector instantiations compile for the target whose kernel uses them.
+
+#if defined(NOLVE_ANALOG_FILTER_STEP_INL_) == defined(HWY_TARGET_TOGGLE)
+#ifdef NOLVE_ANALOG_FILTER_STEP_INL_
+#undef NOLVE_ANALOG_FILTER_STEP_INL_
+#else
+#define NOLVE_ANALOG_FILTER_STEP_INL_
+#endif
+
+#include <cstdint>
+
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace nolve {
+namespace HWY_NAMESPACE {
+
+// The lane type of the scalar filter: one float, with bool masks.
+struct ScalarLanes {
+    using V = float;
+    using M = bool;
+    static HWY_INLINE V set(float v) noexcept { return v; }
+    static HWY_INLINE V select(M m, V yes, V no) noexcept { return m ? yes : no; }
+    // a > b ? a : b, and a < b ? a : b: a NaN in a gives b.
+    static HWY_INLINE V maxOr(V a, V b) noexcept { return a > b ? a : b; }
+    static HWY_INLINE V minOr(V a, V b) noexcept { return a < b ? a : b; }
+    static HWY_INLINE M finite(V v) noexcept { return v - v == 0.0f; }
+    static HWY_INLINE V keep(V v, M ok) noexcept { return ok ? v : 0.0f; }
+    static HWY_INLINE M both(M a, M b) noexcept { return a && b; }
+    static HWY_INLINE M either(M a, M b) noexcept { return a || b; }
+    static HWY_INLINE M negate(M a) noexcept { return !a; }
+};
+
+// The lane type of a Highway vector of floats.
+template <class D>
+struct VectorLanes {
+    using V = hwy::HWY_NAMESPACE::Vec<D>;
+    using M = hwy::HWY_NAMESPACE::Mask<D>;
+    static HWY_INLINE V set(float v) noexcept { return hwy::HWY_NAMESPACE::Set(D(), v); }
+    static HWY_INLINE V select(M m, V yes, V no) noexcept { return hwy::HWY_NAMESPACE::IfThenElse(m, yes, no); }
+    static HWY_INLINE V maxOr(V a, V b) noexcept {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+        return hwy::HWY_NAMESPACE::Max(a, b);  // maxps: the second operand where unordered
+#else
+        return hwy::HWY_NAMESPACE::IfThenElse(a > b, a, b);
+#endif
+    }
+    static HWY_INLINE V minOr(V a, V b) noexcept {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+        return hwy::HWY_NAMESPACE::Min(a, b);
+#else
+        return hwy::HWY_NAMESPACE::IfThenElse(a < b, a, b);
+#endif
+    }
+    static HWY_INLINE M finite(V v) noexcept { return (v - v) == hwy::HWY_NAMESPACE::Zero(D()); }
+    static HWY_INLINE V keep(V v, M ok) noexcept { return hwy::HWY_NAMESPACE::IfThenElseZero(ok, v); }
+    static HWY_INLINE M both(M a, M b) noexcept { return hwy::HWY_NAMESPACE::And(a, b); }
+    static HWY_INLINE M either(M a, M b) noexcept { return hwy::HWY_NAMESPACE::Or(a, b); }
+    static HWY_INLINE M negate(M a) noexcept { return hwy::HWY_NAMESPACE::Not(a); }
+};
+
+// AnalogFilter::saturate: the clamp to +-3 sends NaN to -3, as the scalar clamp does.
+template <class L>
+HWY_INLINE typename L::V saturateLanes(typename L::V v) noexcept {
+    using V = typename L::V;
+    const V w = L::minOr(L::maxOr(v, L::set(-3.0f)), L::set(3.0f));
+    const V w2 = w * w;
+    return w * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
+}
+
+// The four-stage ladder (models ladder24 and ladder12). s1...s4 hold saturate(z1...z4), so a
+// stage's new saturated value serves as the next step's old one.
+template <class L>
+struct LadderState {
+    typename L::V z1, z2, z3, z4, s1, s2, s3, s4;
+};
+
+template <class L>
+struct LadderSettings {
+    typename L::V alpha, feedback, gain;  // gain = 1 + 0.15 × feedback
+    typename L::M twelve;                 // the 12 dB output (stage 2)
+};
+
+// One input value; returns the output. A non-finite input or result zeroes the state and gives
+// 0, and marks the lane in `cleared`, so that the caller clears the other family's state too.
+template <class L>
+HWY_INLINE typename L::V ladderStep(LadderState<L>& s, const LadderSettings<L>& c, typename L::V x,
+                                    typename L::M& cleared) noexcept {
+    using V = typename L::V;
+    using M = typename L::M;
+    const V u = saturateLanes<L>(x - c.feedback * s.z4);
+    s.z1 = s.z1 + c.alpha * (u - s.s1);
+    s.s1 = saturateLanes<L>(s.z1);
+    s.z2 = s.z2 + c.alpha * (s.s1 - s.s2);
+    s.s2 = saturateLanes<L>(s.z2);
+    s.z3 = s.z3 + c.alpha * (s.s2 - s.s3);
+    s.s3 = saturateLanes<L>(s.z3);
+    s.z4 = s.z4 + c.alpha * (s.s3 - s.s4);
+    // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
+    const V out = L::select(c.twelve, s.z2, s.z4) * c.gain;
+    const M ok = L::both(L::finite(x), L::finite(out));
+    s.z1 = L::keep(s.z1, ok);
+    s.z2 = L::keep(s.z2, ok);
+    s.z3 = L::keep(s.z3, ok);
+    s.z4 = L::keep(s.z4, ok);
+    s.s1 = L::keep(s.s1, ok);
+    s.s2 = L::keep(s.s2, ok);
+    s.s3 = L::keep(s.s3, ok);
+    s.s4 = saturateLanes<L>(s.z4);
+    cleared = L::either(cleared, L::negate(ok));
+    return L::keep(out, ok);
+}
+
+// The trapezoidal state-variable filter (models lowPass to biteHigh).
+template <class L>
+struct StateVariableState {
+    typename L::V ic1, ic2;
+};
+
+template <class L>
+struct StateVariableSettings {
+    typename L::V g, k;
+    typename L::V drive;        // 0.12 × feedback
+    typename L::V denominator;  // 1 + g × (g + k)
+    typename L::M bite, takesLow, takesHigh, takesBand;  // otherwise the notch
+};
+
+template <class L>
+HWY_INLINE typename L::V stateVariableStep(StateVariableState<L>& s, const StateVariableSettings<L>& c,
+                                           typename L::V x, typename L::M& cleared) noexcept {
+    using V = typename L::V;
+    using M = typename L::M;
+    const V driven = saturateLanes<L>(L::set(1.5f) * x - c.drive * saturateLanes<L>(s.ic2));
+    const V in = L::select(c.bite, driven, x);
+    const V band = (c.g * (in - s.ic2) + s.ic1) / c.denominator;
+    const V low = s.ic2 + c.g * band;
+    s.ic1 = L::set(2.0f) * band - s.ic1;
+    s.ic2 = L::set(2.0f) * low - s.ic2;
+    const V high = (in - c.k * band) - low;
+    const V notch = low + high;
+    V out = L::select(c.takesLow, low, L::select(c.takesHigh, high, L::select(c.takesBand, band, notch)));
+    // Tested before the bite models' output saturation, which would hide a runaway state as +-1.
+    const M ok = L::both(L::finite(x), L::finite(out));
+    out = L::select(c.bite, saturateLanes<L>(L::set(1.6f) * out), out);
+    s.ic1 = L::keep(s.ic1, ok);
+    s.ic2 = L::keep(s.ic2, ok);
+    cleared = L::either(cleared, L::negate(ok));
+    return L::keep(out, ok);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace nolve
+HWY_AFTER_NAMESPACE();
+
+#endif  // NOLVE_ANALOG_FILTER_STEP_INL_
