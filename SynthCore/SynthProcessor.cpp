@@ -138,6 +138,9 @@ void SynthProcessor::render(float* left, float* right, int64_t frames, uint64_t 
         renderFrames(left, right, frames, windowStart, elapsed, events, *bank, peakL, peakR);
     }
 
+    // Between calls every voice holds its own state, for whoever looks at it.
+    voiceLanes_.evictAll(voices_);
+
     int32_t activeVoices = 0;
     for (const Voice& voice : voices_) activeVoices += voice.active ? 1 : 0;
     const int32_t step = on(value(P::sequencerOn)) ? static_cast<int32_t>(clampInt<int64_t>(stepIndex_, -1, 15)) : -1;
@@ -237,7 +240,8 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
     const VoiceInputs inputs{p_.data(), &bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
                              discreteVersion_};
-    StereoFrame sum = renderVoicePool(voices_, inputs, filterLanes_);
+    StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
+                                  : renderVoicePool(voices_, inputs, filterLanes_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.
     if (!std::isfinite(sum.left)) sum.left = 0.0f;
     if (!std::isfinite(sum.right)) sum.right = 0.0f;
@@ -271,6 +275,8 @@ void SynthProcessor::apply(const SynthCommand& raw) noexcept {
     const std::optional<NormalisedCommand> command =
         normaliseCommand(raw.kind, raw.index, raw.a, raw.b, raw.c, raw.d);
     if (!command) return;
+    // A command may start, stop or change any voice.
+    voiceLanes_.evictAll(voices_);
     const int32_t index = command->index;
     const auto slot = static_cast<std::size_t>(index);
     switch (command->kind) {
@@ -528,6 +534,7 @@ Voice& SynthProcessor::startNote(int64_t note, NoteOrigin origin, int64_t gate, 
             }
         }
     }
+    voiceLanes_.evict(voices_, chosen);
     Voice& voice = voices_[static_cast<std::size_t>(chosen)];
 
     age_ += 1;

@@ -17,6 +17,7 @@
 #include "SynthCore/SequenceStep.hpp"
 #include "SynthCore/StereoEffects.hpp"
 #include "SynthCore/Voice.hpp"
+#include "SynthCore/VoiceLanes.hpp"
 #include "SynthCore/Wavetable.hpp"
 #include "SynthCore/WavetableBank.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
@@ -194,6 +195,8 @@ private:
     float dcL_ = 0.0f, dcR_ = 0.0f;
     float smoothing_;
     FilterLaneBatch filterLanes_;  // the filter work of one frame
+    VoiceLanes voiceLanes_;        // the voices whose sound path runs in vector lanes
+    bool laneVoices_ = true;       // false: every voice plays through its own code (the reference)
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;
     uint64_t windowStart_ = 0;

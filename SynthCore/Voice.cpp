@@ -156,6 +156,13 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                         float wheel, float pressure, float bend, float motion, StereoFrame& out,
                         FilterLaneBatch& batch, uint64_t discreteVersion) noexcept {
+    if (!beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)) return false;
+    renderSources(p, bank, batch, discreteVersion);
+    return true;
+}
+
+bool Voice::beginSample(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                        float bend, float motion, StereoFrame& out) noexcept {
     out = {0.0f, 0.0f};
     if (!active) return false;
     if (gateRemaining >= 1) {
@@ -178,7 +185,6 @@ bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* 
     }
     if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
     controlCounter = (controlCounter + 1) % controlInterval;
-    renderSources(p, bank, batch, discreteVersion);
     return true;
 }
 

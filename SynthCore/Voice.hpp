@@ -18,6 +18,8 @@
 
 namespace nolve {
 
+class VoiceLanes;
+
 // Who started a voice's note.
 enum class NoteOrigin : int32_t { keyboard = 0, arpeggiator = 1, sequencer = 2 };
 
@@ -162,6 +164,12 @@ public:
     void prefetch() const noexcept;
 
 private:
+    friend class VoiceLanes;
+
+    // renderFront up to the sound sources: false (with the output in out) when the voice has
+    // nothing more to do in this sample.
+    bool beginSample(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                     float bend, float motion, StereoFrame& out) noexcept;
     void runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
                          float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;

@@ -1,0 +1,621 @@
+// The voice pool's sound path in vector lanes.
+//
+// Lane layout: voice i is lane i % 8 of group i / 8, for good: every field of its per-sample
+// state is a row of eight floats (VoiceLanes::Row), one per voice, so a vector load of a row
+// reads that field of up to eight voices and nothing is gathered or transposed per sample. Per
+// voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
+// Oscillator::next for the three slots of every unison layer, the layer levels and pan gains,
+// Oversampler::upsample, the tanh saturation, AnalogFilter::process twice (through the step it
+// shares with the scalar filter, AnalogFilterStep-inl.hpp), Oversampler::downsample, the output
+// gain and the takeover fade. What differs between voices (waveform crossfades, layers fading
+// out, the filter family, voices not resident) becomes a lane mask. Every operation is the
+// scalar code's IEEE single-precision operation in the same order, and nothing is fused, so
+// every lane's output is bit for bit the scalar voice's, on every instruction-set target.
+//
+// Compiled once per target through Highway; the widest the processor has is chosen at run time.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "SynthCore/VoiceLanes.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "SynthCore/AnalogFilterStep-inl.hpp"
+#include "SynthCore/FilterLanesTanh-inl.hpp"
+#include "SynthCore/VoiceLanes.hpp"
+
+HWY_BEFORE_NAMESPACE();
+namespace nolve {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::CappedTag<float, VoiceLanes::width>;
+using L = VectorLanes<D>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+using Row = VoiceLanes::Row;
+
+HWY_INLINE V ld(const Row& r, std::size_t o) { return hn::Load(D(), r.v + o); }
+HWY_INLINE void st(Row& r, std::size_t o, V v) { hn::Store(v, D(), r.v + o); }
+HWY_INLINE V set(float v) { return hn::Set(D(), v); }
+
+// clampOr: a NaN gives ifNaN; below lo gives lo, above hi gives hi (signed zeros kept).
+HWY_INLINE V clampOr(V v, float lo, float hi, float ifNaN) {
+    V r = hn::IfThenElse(v < set(lo), set(lo), v);
+    r = hn::IfThenElse(v > set(hi), set(hi), r);
+    return hn::IfThenElse(hn::Not(v == v), set(ifNaN), r);
+}
+
+// Oscillator::blep.
+HWY_INLINE V blep(V x, V dt) {
+    const V u1 = x / dt;
+    const V rising = (set(2.0f) * u1 - u1 * u1) - set(1.0f);
+    const V u2 = (x - set(1.0f)) / dt;
+    const V falling = (u2 * u2 + set(2.0f) * u2) + set(1.0f);
+    return hn::IfThenElse(x < dt, rising, hn::IfThenElseZero(x > set(1.0f) - dt, falling));
+}
+
+HWY_INLINE V wrapUnit(V y) { return hn::IfThenElse(y < hn::Zero(D()), y + set(1.0f), y); }
+
+struct Shapes {
+    V saw, pulse, triangle;
+};
+
+// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle).
+HWY_INLINE V shape(int32_t wave, const Shapes& s) { return wave == 0 ? s.saw : (wave == 1 ? s.pulse : s.triangle); }
+
+HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
+    return hn::IfThenElse(wave == hn::Zero(D()), s.saw, hn::IfThenElse(wave == set(1.0f), s.pulse, s.triangle));
+}
+
+// Oscillator::next in the lanes of `active`; the other lanes keep their state.
+HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
+                            V frequency, V morphIn, V widthIn, const VoiceLanes::Frame& f) {
+    const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
+    const V waveNow = set(static_cast<float>(wave)), waveBNow = set(static_cast<float>(waveB));
+    // A fresh or restarted oscillator (-1) starts straight on the new pair.
+    const M startFade = hn::And(hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow)),
+                                wave0 >= hn::Zero(D()));
+    const V fromWave = hn::IfThenElse(startFade, wave0, ld(os.fromWave, o));
+    const V fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
+    V fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
+
+    const V dt = L::minOr(L::maxOr(frequency / set(f.sampleRate), set(1e-6f)), set(0.45f));
+    const V m = clampOr(morphIn, 0.0f, 1.0f, 0.0f);
+    const V w = L::minOr(L::maxOr(widthIn, set(0.05f)), set(0.95f));
+    const V t = ld(os.phase, o);
+
+    const V edge = blep(t, dt);
+    const V square = (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - set(0.5f)), dt);
+    const V triangle = (ld(os.triangle, o) + set(4.0f) * dt * square) * (set(1.0f) - dt);
+
+    const M fading = fade > hn::Zero(D());
+    const bool anyFading = !hn::AllFalse(D(), hn::And(fading, active));
+    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
+    if (wave == 1 || waveB == 1 || anyFading) {
+        s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
+    }
+
+    const M morphing = m > hn::Zero(D());
+    V out = shape(wave, s);
+    out = hn::IfThenElse(morphing, out + (shape(waveB, s) - out) * m, out);
+    if (anyFading) {
+        V old = shapeLanes(fromWave, s);
+        old = hn::IfThenElse(morphing, old + (shapeLanes(fromWaveB, s) - old) * m, old);
+        out = hn::IfThenElse(fading, out + (old - out) * fade, out);
+        fade = hn::IfThenElse(fading, fade - set(f.fadeStep), fade);
+    }
+
+    const V r = ld(os.residual, o);
+    V phase = t + dt;
+    const M wrapped = phase >= set(1.0f);
+    phase = hn::IfThenElse(wrapped, phase - set(1.0f), phase);
+
+    const auto keep = [&](Row& row, V now) { st(row, o, hn::IfThenElse(active, now, ld(row, o))); };
+    keep(os.wave, waveNow);
+    keep(os.waveB, waveBNow);
+    keep(os.fromWave, fromWave);
+    keep(os.fromWaveB, fromWaveB);
+    keep(os.fade, fade);
+    keep(os.dt, dt);
+    keep(os.morph, m);
+    keep(os.triangle, triangle);
+    keep(os.residual, hn::Zero(D()));
+    keep(os.phase, phase);
+    keep(os.wrapped, hn::IfThenElseZero(wrapped, set(1.0f)));
+    return out + r;
+}
+
+// Oversampler::upsample of the lanes' values x; the caller moves the write position on.
+HWY_INLINE void upsample(std::array<Row, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0,
+                         V& u1) {
+    st(ring[static_cast<std::size_t>(p)], o, x);
+    st(ring[static_cast<std::size_t>(p + VoiceLanes::upSize)], o, x);
+    const auto xs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + VoiceLanes::upSize - j)], o); };
+    const auto& h = Oversampler::halfBand;
+    u0 = xs(7);
+    u1 = set(2.0f) * (set(h[0]) * (xs(7) + xs(6)) + set(h[1]) * (xs(8) + xs(5)) + set(h[2]) * (xs(9) + xs(4)) +
+                      set(h[3]) * (xs(10) + xs(3)) + set(h[4]) * (xs(11) + xs(2)) + set(h[5]) * (xs(12) + xs(1)) +
+                      set(h[6]) * (xs(13) + xs(0)));
+}
+
+HWY_INLINE V downsample(std::array<Row, 2 * VoiceLanes::downSize>& ring, int32_t p, std::size_t o, V y0, V y1) {
+    constexpr int32_t n = VoiceLanes::downSize;
+    st(ring[static_cast<std::size_t>(p)], o, y0);
+    st(ring[static_cast<std::size_t>(p + 1)], o, y1);
+    st(ring[static_cast<std::size_t>(p + n)], o, y0);
+    st(ring[static_cast<std::size_t>(p + 1 + n)], o, y1);
+    const auto zs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + 1 + n - j)], o); };
+    const auto& h = Oversampler::halfBand;
+    return set(0.5f) * zs(13) + set(h[0]) * (zs(12) + zs(14)) + set(h[1]) * (zs(10) + zs(16)) +
+           set(h[2]) * (zs(8) + zs(18)) + set(h[3]) * (zs(6) + zs(20)) + set(h[4]) * (zs(4) + zs(22)) +
+           set(h[5]) * (zs(2) + zs(24)) + set(h[6]) * (zs(0) + zs(26));
+}
+
+// tanh and two steps of the channel's filter, for the lanes in `on`; returns the two outputs.
+HWY_INLINE void filter(VoiceLanes::Filter& fl, std::size_t o, M on, V x0, V x1, const VoiceLanes::Frame& f, V& y0,
+                       V& y1) {
+    const D d;
+    const V makeup = set(f.makeup);
+    const V in0 = tanhLanes(d, x0) * makeup;
+    const V in1 = tanhLanes(d, x1) * makeup;
+    const V model = ld(fl.model, o);
+    const M ladder = hn::And(on, model < set(static_cast<float>(AnalogFilter::lowPass)));
+    const M stateVariable = hn::AndNot(ladder, on);
+    y0 = hn::Zero(d);
+    y1 = hn::Zero(d);
+    M cleared = hn::FirstN(d, 0);
+    if (!hn::AllFalse(d, ladder)) {
+        LadderState<L> s{ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
+                         ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
+        const V feedback = ld(fl.feedback, o);
+        const LadderSettings<L> c{ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
+                                  model == set(static_cast<float>(AnalogFilter::ladder12))};
+        M gone = hn::FirstN(d, 0);
+        const V a = ladderStep<L>(s, c, in0, gone);
+        const V b = ladderStep<L>(s, c, in1, gone);
+        y0 = hn::IfThenElse(ladder, a, y0);
+        y1 = hn::IfThenElse(ladder, b, y1);
+        const auto keep = [&](Row& row, V now) { st(row, o, hn::IfThenElse(ladder, now, ld(row, o))); };
+        keep(fl.z1, s.z1);
+        keep(fl.z2, s.z2);
+        keep(fl.z3, s.z3);
+        keep(fl.z4, s.z4);
+        keep(fl.s1, s.s1);
+        keep(fl.s2, s.s2);
+        keep(fl.s3, s.s3);
+        keep(fl.s4, s.s4);
+        cleared = hn::Or(cleared, hn::And(gone, ladder));
+    }
+    if (!hn::AllFalse(d, stateVariable)) {
+        StateVariableState<L> s{ld(fl.ic1, o), ld(fl.ic2, o)};
+        const V g = ld(fl.g, o);
+        const V k = ld(fl.k, o);
+        const StateVariableSettings<L> c{g,
+                                         k,
+                                         set(0.12f) * ld(fl.feedback, o),
+                                         set(1.0f) + g * (g + k),
+                                         model >= set(static_cast<float>(AnalogFilter::biteLow)),
+                                         hn::Or(model == set(static_cast<float>(AnalogFilter::lowPass)),
+                                                model == set(static_cast<float>(AnalogFilter::biteLow))),
+                                         hn::Or(model == set(static_cast<float>(AnalogFilter::highPass)),
+                                                model >= set(static_cast<float>(AnalogFilter::biteHigh))),
+                                         model == set(static_cast<float>(AnalogFilter::bandPass))};
+        M gone = hn::FirstN(d, 0);
+        const V a = stateVariableStep<L>(s, c, in0, gone);
+        const V b = stateVariableStep<L>(s, c, in1, gone);
+        y0 = hn::IfThenElse(stateVariable, a, y0);
+        y1 = hn::IfThenElse(stateVariable, b, y1);
+        st(fl.ic1, o, hn::IfThenElse(stateVariable, s.ic1, ld(fl.ic1, o)));
+        st(fl.ic2, o, hn::IfThenElse(stateVariable, s.ic2, ld(fl.ic2, o)));
+        cleared = hn::Or(cleared, hn::And(gone, stateVariable));
+    }
+    if (!hn::AllFalse(d, cleared)) {
+        // A cleared filter loses the other family's state too.
+        const M ladderGone = hn::And(cleared, ladder);
+        const M stateVariableGone = hn::And(cleared, stateVariable);
+        for (Row* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(ladderGone, ld(*row, o)));
+        for (Row* row : {&fl.z1, &fl.z2, &fl.z3, &fl.z4, &fl.s1, &fl.s2, &fl.s3, &fl.s4}) {
+            st(*row, o, hn::IfThenZeroElse(stateVariableGone, ld(*row, o)));
+        }
+    }
+}
+
+}  // namespace
+
+// One sample of every resident lane of the group; span: the most layers any of them runs.
+void RunGroup(VoiceLanes::Group& g, const VoiceLanes::Frame& f, int span) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    const int32_t up = g.upPos;
+    const int32_t down = g.downPos;
+    for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+        const M resident = ld(g.resident, o) > hn::Zero(d);
+        if (hn::AllFalse(d, resident)) continue;
+        const V widthMod = ld(g.widthMod, o);
+        const V width1 = set(f.width[0]) + widthMod;
+        const V width2 = set(f.width[1]) + widthMod;
+        const V width3 = set(f.width[2]) + widthMod;
+        const V base1 = ld(g.f1, o), base2 = ld(g.f2, o), base3 = ld(g.f3, o);
+        V left = hn::Zero(d);
+        V right = hn::Zero(d);
+        V top = hn::Zero(d);
+        for (int k = 0; k < span; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            const float target = k < f.unison ? f.layerTarget : 0.0f;
+            const V before = ld(g.layerGain[i], o);
+            const V level = before + (set(target) - before) * set(f.layerRate);
+            st(g.layerGain[i], o, hn::IfThenElse(resident, level, before));
+            top = hn::IfThenElse(hn::Not(level == hn::Zero(d)), set(static_cast<float>(k + 1)), top);
+            // A silent layer that is fading out is skipped.
+            const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
+            if (hn::AllFalse(d, active)) continue;
+            const V ratio = ld(g.ratio[i], o);
+            const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio,
+                                        set(f.morph[0]), width1, f);
+            const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
+            const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio,
+                                        set(f.morph[1]), width2, f);
+            const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
+            const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio,
+                                        set(f.morph[2]), width3, f) *
+                         set(f.level[2]);
+            const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
+            const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+            left = hn::IfThenElse(active, left + lk * level, left);
+            right = hn::IfThenElse(active, right + rk * level, right);
+        }
+        st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
+
+        const V drive = set(f.driveGain);
+        V out[2];
+        const V sums[2] = {left, right};
+        for (std::size_t c = 0; c < 2; ++c) {
+            V u0, u1;
+            upsample(g.up[c], up, o, sums[c], u0, u1);
+            V y0, y1;
+            filter(g.filter[c], o, resident, u0 * drive, u1 * drive, f, y0, y1);
+            out[c] = downsample(g.down[c], down, o, y0, y1);
+        }
+        const V gain = ld(g.gain, o);
+        V outL = out[0] * gain;
+        V outR = out[1] * gain;
+        const M fading = ld(g.fading, o) > hn::Zero(d);
+        const V w = ld(g.fadeWeight, o);
+        outL = hn::IfThenElse(fading, outL * (set(1.0f) - w) + ld(g.transitionL, o) * w, outL);
+        outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
+        st(g.outL, o, outL);
+        st(g.outR, o, outR);
+    }
+    g.upPos = (up + 1) % VoiceLanes::upSize;
+    g.downPos = (down + 2) % VoiceLanes::downSize;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace nolve
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+#include <algorithm>
+#include <cmath>
+
+#include "SynthCore/Parameter.hpp"
+
+namespace nolve {
+
+HWY_EXPORT(RunGroup);
+
+namespace {
+
+using P = Parameter;
+
+bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 2; }
+
+Voice::Layers& slot(Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
+const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
+
+}  // namespace
+
+bool VoiceLanes::frameSupported(const float* p, Frame& f) const noexcept {
+    const float mode1 = p[P::osc1Mode];
+    const float mode2 = p[P::osc2Mode];
+    // Only while both slots rest on their analog oscillators, with nothing the kernel leaves out.
+    if (mode1 > 0.0f || mode1 < 0.0f || mode2 > 0.0f || mode2 < 0.0f) return false;
+    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f) return false;
+    static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
+    static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
+    static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
+    static constexpr int morphs[3] = {P::osc1Morph, P::osc2Morph, P::osc3Morph};
+    static constexpr int levels[3] = {P::osc1Level, P::osc2Level, P::osc3Level};
+    for (std::size_t s = 0; s < 3; ++s) {
+        f.wave[s] = truncToInt<int32_t>(p[waves[s]]);
+        f.waveB[s] = truncToInt<int32_t>(p[wavesB[s]]);
+        f.morph[s] = p[morphs[s]];
+        // Waveform B is only heard while the morph is above 0.
+        f.morphing[s] = f.morph[s] > 0.0f;
+        if (!playable(f.wave[s]) || (f.morphing[s] && !playable(f.waveB[s]))) return false;
+        f.width[s] = p[widths[s]];
+        f.level[s] = p[levels[s]];
+    }
+    f.unison = clampInt(truncToInt<int32_t>(p[P::unisonCount]), 1, Voice::layerCount);
+    f.layerTarget = 1.0f / static_cast<float>(f.unison);
+    const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.5f;
+    const float d = p[P::drive] + edge;
+    f.driveGain = d >= 0.0f ? 1.0f + 5.0f * std::min(d, 1.0f) : 1.0f;
+    f.makeup = 1.0f / std::sqrt(f.driveGain);
+    return true;
+}
+
+bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcept {
+    if (v.usesLivingMaterials || v.modeBlend1 != 0.0f || v.modeBlend2 != 0.0f || v.filterFade > 0.0f) return false;
+    if (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f) return false;
+    if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
+    for (std::size_t s = 0; s < 3; ++s) {
+        const bool morphing = f.morphing[s];
+        for (const Oscillator& o : slot(v, static_cast<int>(s))) {
+            if (o.wave != -1 && !playable(o.wave)) return false;
+            if (morphing && o.waveB != -1 && !playable(o.waveB)) return false;
+            if (o.fade > 0.0f && (!playable(o.fromWave) || (morphing && !playable(o.fromWaveB)))) return false;
+        }
+    }
+    return true;
+}
+
+void VoiceLanes::load(Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    for (int s = 0; s < 3; ++s) {
+        const Voice::Layers& layers = slot(v, s);
+        for (std::size_t k = 0; k < layers.size(); ++k) {
+            const Oscillator& o = layers[k];
+            Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
+            os.phase.v[lane] = o.phase;
+            os.triangle.v[lane] = o.triangle;
+            os.dt.v[lane] = o.dt;
+            os.morph.v[lane] = o.morph;
+            os.fade.v[lane] = o.fade;
+            os.residual.v[lane] = o.syncResidual;
+            os.wrapped.v[lane] = o.wrapped ? 1.0f : 0.0f;
+            os.wave.v[lane] = static_cast<float>(o.wave);
+            os.waveB.v[lane] = static_cast<float>(o.waveB);
+            os.fromWave.v[lane] = static_cast<float>(o.fromWave);
+            os.fromWaveB.v[lane] = static_cast<float>(o.fromWaveB);
+        }
+    }
+    const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
+        g.layerGain[k].v[lane] = v.layerGain[k];
+        g.ratio[k].v[lane] = v.frequencyRatio[k];
+        for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+    }
+    g.f1.v[lane] = v.f1;
+    g.f2.v[lane] = v.f2;
+    g.f3.v[lane] = v.f3;
+    g.widthMod.v[lane] = v.widthMod;
+    g.span.v[lane] = static_cast<float>(v.layerSpan_);
+
+    // The rings turned so that their newest values sit just behind the group's write positions.
+    const Oversampler* over[2] = {&v.overL, &v.overR};
+    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const Oversampler& ov = *over[c];
+        for (int32_t j = 0; j < upSize; ++j) {
+            const float x = ov.up[static_cast<std::size_t>((ov.upIndex - 1 - j) & (upSize - 1))];
+            const auto at = static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1));
+            g.up[c][at].v[lane] = x;
+            g.up[c][at + upSize].v[lane] = x;
+        }
+        for (int32_t j = 0; j < downSize; ++j) {
+            const float x = ov.down[static_cast<std::size_t>((ov.downIndex - 1 - j) & (downSize - 1))];
+            const auto at = static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1));
+            g.down[c][at].v[lane] = x;
+            g.down[c][at + downSize].v[lane] = x;
+        }
+        const AnalogFilter& a = *filters[c];
+        Filter& fl = g.filter[c];
+        fl.z1.v[lane] = a.z1;
+        fl.z2.v[lane] = a.z2;
+        fl.z3.v[lane] = a.z3;
+        fl.z4.v[lane] = a.z4;
+        fl.s1.v[lane] = AnalogFilter::saturate(a.z1);
+        fl.s2.v[lane] = AnalogFilter::saturate(a.z2);
+        fl.s3.v[lane] = AnalogFilter::saturate(a.z3);
+        fl.s4.v[lane] = AnalogFilter::saturate(a.z4);
+        fl.ic1.v[lane] = a.ic1;
+        fl.ic2.v[lane] = a.ic2;
+        fl.alpha.v[lane] = a.alpha;
+        fl.g.v[lane] = a.g;
+        fl.k.v[lane] = a.k;
+        fl.feedback.v[lane] = a.feedback;
+        fl.model.v[lane] = static_cast<float>(a.model);
+    }
+    g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
+    g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
+    g.resident.v[lane] = 1.0f;
+    ++g.residentCount;
+    resident_[static_cast<std::size_t>(index)] = true;
+    ++residentCount_;
+}
+
+void VoiceLanes::store(Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    for (int s = 0; s < 3; ++s) {
+        Voice::Layers& layers = slot(v, s);
+        for (std::size_t k = 0; k < layers.size(); ++k) {
+            Oscillator& o = layers[k];
+            const Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
+            o.phase = os.phase.v[lane];
+            o.triangle = os.triangle.v[lane];
+            o.dt = os.dt.v[lane];
+            o.morph = os.morph.v[lane];
+            o.fade = os.fade.v[lane];
+            o.syncResidual = os.residual.v[lane];
+            o.wrapped = os.wrapped.v[lane] > 0.0f;
+            o.wave = static_cast<int32_t>(os.wave.v[lane]);
+            o.waveB = static_cast<int32_t>(os.waveB.v[lane]);
+            o.fromWave = static_cast<int32_t>(os.fromWave.v[lane]);
+            o.fromWaveB = static_cast<int32_t>(os.fromWaveB.v[lane]);
+        }
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) v.layerGain[k] = g.layerGain[k].v[lane];
+    v.layerSpan_ = static_cast<int>(g.span.v[lane]);
+
+    Oversampler* over[2] = {&v.overL, &v.overR};
+    AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    const int32_t upIndex = (g.upPos + g.upOffset[lane]) & (upSize - 1);
+    const int32_t downIndex = (g.downPos + g.downOffset[lane]) & (downSize - 1);
+    for (std::size_t c = 0; c < 2; ++c) {
+        Oversampler& ov = *over[c];
+        for (int32_t j = 0; j < upSize; ++j) {
+            const float x = g.up[c][static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1))].v[lane];
+            const auto at = static_cast<std::size_t>((upIndex - 1 - j) & (upSize - 1));
+            ov.up[at] = x;
+            ov.up[at + upSize] = x;
+        }
+        for (int32_t j = 0; j < downSize; ++j) {
+            const float x = g.down[c][static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1))].v[lane];
+            const auto at = static_cast<std::size_t>((downIndex - 1 - j) & (downSize - 1));
+            ov.down[at] = x;
+            ov.down[at + downSize] = x;
+        }
+        ov.upIndex = upIndex;
+        ov.downIndex = downIndex;
+        AnalogFilter& a = *filters[c];
+        const Filter& fl = g.filter[c];
+        a.z1 = fl.z1.v[lane];
+        a.z2 = fl.z2.v[lane];
+        a.z3 = fl.z3.v[lane];
+        a.z4 = fl.z4.v[lane];
+        a.ic1 = fl.ic1.v[lane];
+        a.ic2 = fl.ic2.v[lane];
+    }
+    g.resident.v[lane] = 0.0f;
+    --g.residentCount;
+    resident_[static_cast<std::size_t>(index)] = false;
+    --residentCount_;
+}
+
+void VoiceLanes::evict(VoicePool voices, int index) noexcept {
+    if (resident(index)) store(voices[static_cast<std::size_t>(index)], index);
+    recheck_[static_cast<std::size_t>(index)] = true;
+}
+
+void VoiceLanes::evictAll(VoicePool voices) noexcept {
+    if (residentCount_ == 0) {
+        recheck_.fill(true);
+        return;
+    }
+    for (int i = 0; i < poolVoiceCount; ++i) evict(voices, i);
+}
+
+bool VoiceLanes::prepare(Voice& v, int index, const float* p) noexcept {
+    if (v.transientAge < v.transientSamples_) {
+        if (p[P::transientMix] > 0.0f) return false;
+        v.transientAge += 1;
+    }
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    const float accent = v.stepAccent ? 1.22f : 1.0f;
+    g.gain.v[lane] =
+        accent * v.amp.value * (0.25f + 0.75f * v.velocity) * clampOr(v.ampMod, 0.0f, 2.0f, 0.0f) * 0.28f;
+    if (v.crossfade > 0) {
+        g.fading.v[lane] = 1.0f;
+        g.fadeWeight.v[lane] = static_cast<float>(v.crossfade) / static_cast<float>(Voice::takeoverLength);
+        g.transitionL.v[lane] = v.transitionL;
+        g.transitionR.v[lane] = v.transitionR;
+        v.crossfade -= 1;
+    } else {
+        g.fading.v[lane] = 0.0f;
+    }
+    return true;
+}
+
+StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
+    const float* p = in.parameters;
+    Frame frame{};
+    const bool supported = frameSupported(p, frame);
+    // A morph rising above 0 brings in waveforms B, which the resident voices were not checked for.
+    bool morphStarted = false;
+    for (std::size_t s = 0; s < 3; ++s) {
+        morphStarted = morphStarted || (frame.morphing[s] && !morphing_[s]);
+        morphing_[s] = frame.morphing[s];
+    }
+    if (!supported || morphStarted || in.discreteVersion != version_) {
+        evictAll(voices);
+        version_ = in.discreteVersion;
+    }
+    frame.sampleRate = voices[0].sampleRate_;
+    frame.layerRate = voices[0].layerRate_;
+    frame.fadeStep = 200.0f / frame.sampleRate;
+
+    std::array<StereoFrame, poolVoiceCount> out;
+    std::array<bool, poolVoiceCount> sounding{};
+    std::array<bool, poolVoiceCount> filtered{};
+    std::array<int, groupCount> spans{};
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        Voice& v = voices[i];
+        if (!v.active) continue;
+        const int index = static_cast<int>(i);
+        sounding[i] = true;
+        const bool control = v.controlCounter == 0;
+        if (control) {
+            // The control block changes the filters' settings and the layers' tuning and gains.
+            if (resident_[i]) store(v, index);
+            recheck_[i] = true;
+        }
+        if (!v.beginSample(p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, out[i])) {
+            if (resident_[i]) store(v, index);
+            continue;
+        }
+        if (!resident_[i] && recheck_[i] && supported) {
+            recheck_[i] = false;
+            if (canLoad(v, p, frame)) load(v, index);
+        }
+        if (resident_[i] && !prepare(v, index, p)) store(v, index);
+        if (resident_[i]) {
+            std::size_t group = i / width;
+            spans[group] = std::max(spans[group], frame.unison);
+            continue;
+        }
+        v.renderSources(p, *in.bank, batch, in.discreteVersion);
+        filtered[i] = true;
+    }
+    if (residentCount_ > 0) {
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            Group& g = groups_[group];
+            if (g.residentCount == 0) continue;
+            // Spans are kept in the lanes while resident.
+            for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
+                if (g.resident.v[lane] > 0.0f) {
+                    spans[group] = std::max(spans[group], static_cast<int>(g.span.v[lane]));
+                }
+            }
+            HWY_DYNAMIC_DISPATCH(RunGroup)(g, frame, std::min(spans[group], static_cast<int>(layers)));
+        }
+    }
+    processFilterLanes(batch);
+    StereoFrame sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        if (!sounding[i]) continue;
+        Voice& v = voices[i];
+        if (resident_[i]) {
+            const Group& g = groups_[i / width];
+            const std::size_t lane = i % width;
+            out[i] = {g.outL.v[lane], g.outR.v[lane]};
+            v.lastL = out[i].left;
+            v.lastR = out[i].right;
+        } else if (filtered[i]) {
+            out[i] = v.renderBack(batch);
+        }
+        sum.left += out[i].left;
+        sum.right += out[i].right;
+    }
+    return sum;
+}
+
+}  // namespace nolve
+
+#endif  // HWY_ONCE

@@ -1,0 +1,103 @@
+#pragma once
+// The voice pool with the voices' per-sample sound path in vector lanes: oscillators, layer
+// levels, oversamplers and filters of eight voices side by side, one voice per lane.
+
+#include <array>
+#include <cstdint>
+
+#include "SynthCore/FilterLanes.hpp"
+#include "SynthCore/Voice.hpp"
+
+namespace nolve {
+
+// Voice i of the pool lives in lane i % width of group i / width. A voice is resident while its
+// per-sample state is held here instead of in its Voice; it is loaded only when its sound path
+// is one the kernel runs (analog oscillators with saw, pulse or triangle waves, no sync, FM,
+// ring modulation, running transient or filter-model crossfade, not Living Materials), and
+// stored back before anything else touches the voice. Every other voice plays through its own
+// Voice code, with the batched filters.
+//
+// Threading: render thread only; allocates nothing.
+class VoiceLanes {
+public:
+    static constexpr int width = 8;
+    static constexpr int groupCount = poolVoiceCount / width;
+    static_assert(groupCount * width == poolVoiceCount, "the pool fills whole groups of lanes");
+    static constexpr int layers = Voice::layerCount;
+    static constexpr int upSize = Oversampler::upSize;
+    static constexpr int downSize = Oversampler::downSize;
+
+    struct alignas(32) Row {
+        float v[width];
+    };
+
+    // One slot's oscillator of one layer in every lane: the fields of Oscillator the kernel runs
+    // (its noise generator stays in the Voice, unused by the waves the kernel plays).
+    struct Oscillators {
+        Row phase, triangle, dt, morph, fade, residual, wrapped, wave, waveB, fromWave, fromWaveB;
+    };
+
+    // One channel's filter; s1...s4 are saturate(z1...z4).
+    struct Filter {
+        Row z1, z2, z3, z4, s1, s2, s3, s4, ic1, ic2, alpha, g, k, feedback, model;
+    };
+
+    struct Group {
+        std::array<std::array<Oscillators, layers>, 3> osc;
+        std::array<Row, layers> layerGain, ratio;
+        std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
+        Row f1, f2, f3, widthMod, span;
+        // The oversampler rings, stored twice like the scalar ones, at one write position for the
+        // whole group; a voice's ring is turned to it on loading.
+        std::array<std::array<Row, 2 * upSize>, 2> up;
+        std::array<std::array<Row, 2 * downSize>, 2> down;
+        std::array<Filter, 2> filter;
+        // Written by the voices' scalar part every sample: output gain and takeover fade.
+        Row gain, fadeWeight, fading, transitionL, transitionR;
+        Row outL, outR;
+        Row resident;  // 1 where the lane holds its voice
+        std::array<int32_t, width> upOffset{}, downOffset{};  // the voice's ring index minus the group's
+        int32_t upPos = 0;
+        int32_t downPos = 0;
+        int residentCount = 0;
+    };
+
+    // What every resident voice reads in a frame.
+    struct Frame {
+        float sampleRate;
+        float layerRate;
+        float fadeStep;  // oscillator waveform crossfade step
+        float width[3], morph[3], level[3];
+        float layerTarget;
+        int32_t unison;
+        int32_t wave[3], waveB[3];
+        bool morphing[3];  // waveform B is heard (its morph is above 0)
+        float driveGain, makeup;
+    };
+
+    // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
+    StereoFrame render(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
+
+    // Hands voice `index` (and every voice) back its state; to be called before anything but
+    // render reads or changes a voice.
+    void evict(VoicePool voices, int index) noexcept;
+    void evictAll(VoicePool voices) noexcept;
+    bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
+
+private:
+    bool frameSupported(const float* p, Frame& frame) const noexcept;
+    static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
+    void load(Voice& voice, int index) noexcept;
+    void store(Voice& voice, int index) noexcept;
+    // The voice's scalar work of a resident sample; false when the voice must play it itself.
+    bool prepare(Voice& voice, int index, const float* p) noexcept;
+
+    std::array<Group, groupCount> groups_{};
+    std::array<bool, poolVoiceCount> resident_{};
+    std::array<bool, poolVoiceCount> recheck_{};
+    int residentCount_ = 0;
+    std::array<bool, 3> morphing_{};
+    uint64_t version_ = 0;
+};
+
+}  // namespace nolve
