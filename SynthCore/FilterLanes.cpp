@@ -172,6 +172,9 @@ void ProcessFilterLanes(FilterLaneBatch& batch) {
 
 int64_t Target() { return HWY_TARGET; }
 
+// Highway numbers better targets lower.
+bool Wide() { return HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2; }
+
 void Tanh4(float* values) {
     const hn::CappedTag<float, 4> d4;
     for (std::size_t i = 0; i < 4; i += hn::Lanes(d4)) {
@@ -189,6 +192,9 @@ namespace nolve {
 HWY_EXPORT(ProcessFilterLanes);
 HWY_EXPORT(Tanh4);
 HWY_EXPORT(Target);
+HWY_EXPORT(Wide);
+
+bool filterLanesWide() noexcept { return HWY_DYNAMIC_DISPATCH(Wide)(); }
 
 int64_t filterLanesTarget() noexcept { return HWY_DYNAMIC_DISPATCH(Target)(); }
 

@@ -60,6 +60,9 @@ void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept;
 // The Highway target (HWY_AVX2, HWY_SSE4, ...) that processFilterLanes runs on now.
 int64_t filterLanesTarget() noexcept;
 
+// Whether that target is AVX2 or wider: the scalar voice code then runs its AVX2 compile.
+bool filterLanesWide() noexcept;
+
 // tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
 void tanh4(float* values) noexcept;
 

@@ -134,6 +134,7 @@ void SynthProcessor::render(float* left, float* right, int64_t frames, uint64_t 
 
     float peakL = 0.0f;
     float peakR = 0.0f;
+    wideVoices_ = filterLanesWide();
     if (frames > 0 && left != nullptr && right != nullptr && bank != nullptr) {
         renderFrames(left, right, frames, windowStart, elapsed, events, *bank, peakL, peakR);
     }
@@ -238,8 +239,9 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    const VoiceInputs inputs{p_.data(), &bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
-                             discreteVersion_};
+    const VoiceInputs inputs{p_.data(), &bank,  target_.data(), lfo1,          lfo2,
+                             wheel_,    pressure_, bend_,        motionSignal_, discreteVersion_,
+                             wideVoices_};
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.

@@ -197,6 +197,7 @@ private:
     FilterLaneBatch filterLanes_;  // the filter work of one frame
     VoiceLanes voiceLanes_;        // the voices whose sound path runs in vector lanes
     bool laneVoices_ = true;       // false: every voice plays through its own code (the reference)
+    bool wideVoices_ = false;      // the voices' own code runs its AVX2 compile; set per render call
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;
     uint64_t windowStart_ = 0;

@@ -155,9 +155,9 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
 
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                         float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                        FilterLaneBatch& batch, uint64_t discreteVersion) noexcept {
+                        FilterLaneBatch& batch, uint64_t discreteVersion, bool wide) noexcept {
     if (!beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)) return false;
-    renderSources(p, bank, batch, discreteVersion);
+    renderSourcesOn(wide, p, bank, batch, discreteVersion);
     return true;
 }
 
@@ -549,6 +549,22 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     }
 }
 
+// The sound sources compiled a second time for AVX2: the same operations in the same order, so
+// the same results, with the shorter instruction sequences of the wider instruction set (single
+// rounding instructions for trunc and floor among them; no fused operations, which AVX2 lacks).
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void Voice::renderSourcesWide(const float* p, const WavetableBank& bank,
+                                                                       FilterLaneBatch& batch,
+                                                                       uint64_t discreteVersion) noexcept {
+    renderSources(p, bank, batch, discreteVersion);
+}
+#else
+void Voice::renderSourcesWide(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                              uint64_t discreteVersion) noexcept {
+    renderSources(p, bank, batch, discreteVersion);
+}
+#endif
+
 StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
     float yL0 = batch.out0(lanes_[0]), yL1 = batch.out1(lanes_[0]);
     float yR0 = batch.out0(lanes_[1]), yR1 = batch.out1(lanes_[1]);
@@ -591,7 +607,7 @@ StereoFrame renderVoicePool(VoicePool voices, const VoiceInputs& in, FilterLaneB
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,
-                                        in.bend, in.motion, out[i], batch, in.discreteVersion);
+                                        in.bend, in.motion, out[i], batch, in.discreteVersion, in.wide);
     }
     processFilterLanes(batch);
     StereoFrame sum{0.0f, 0.0f};

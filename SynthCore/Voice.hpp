@@ -77,9 +77,11 @@ public:
     static constexpr int maxFilterLanes = filterLanesPerVoice;
     // discreteVersion: a number the caller changes whenever a discrete parameter changes (0 =
     // not known, look at every value).
+    // wide: run the compile of the sound sources for AVX2 (the same results, in fewer
+    // instructions); only where the processor has it (filterLanesWide()).
     bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
                      float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                     FilterLaneBatch& batch, uint64_t discreteVersion = 0) noexcept;
+                     FilterLaneBatch& batch, uint64_t discreteVersion = 0, bool wide = false) noexcept;
     StereoFrame renderBack(const FilterLaneBatch& batch) noexcept;
 
     // --- note fields, written by the processor at a note start ---
@@ -176,6 +178,12 @@ private:
     void configureFilters(int model, float cutoff, float resonance) noexcept;
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                        uint64_t discreteVersion) noexcept;
+    void renderSourcesWide(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                           uint64_t discreteVersion) noexcept;
+    void renderSourcesOn(bool wide, const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                         uint64_t discreteVersion) noexcept {
+        wide ? renderSourcesWide(p, bank, batch, discreteVersion) : renderSources(p, bank, batch, discreteVersion);
+    }
 
     void updateWholeNumbers(const float* p) noexcept;
 
@@ -206,6 +214,7 @@ struct VoiceInputs {
     float bend;
     float motion;
     uint64_t discreteVersion;
+    bool wide;  // the voices' own code runs its AVX2 compile (filterLanesWide())
 };
 
 // One frame of a pool of voices: every active voice renders its sample as Voice::render would,

@@ -384,21 +384,12 @@ void VoiceLanes::load(Voice& v, int index) noexcept {
             os.fromWaveB.v[lane] = static_cast<float>(o.fromWaveB);
         }
     }
-    const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
-    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
-        g.layerGain[k].v[lane] = v.layerGain[k];
-        g.ratio[k].v[lane] = v.frequencyRatio[k];
-        for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
-    }
-    g.f1.v[lane] = v.f1;
-    g.f2.v[lane] = v.f2;
-    g.f3.v[lane] = v.f3;
-    g.widthMod.v[lane] = v.widthMod;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) g.layerGain[k].v[lane] = v.layerGain[k];
     g.span.v[lane] = static_cast<float>(v.layerSpan_);
+    loadControl(v, index);
 
     // The rings turned so that their newest values sit just behind the group's write positions.
     const Oversampler* over[2] = {&v.overL, &v.overR};
-    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
     for (std::size_t c = 0; c < 2; ++c) {
         const Oversampler& ov = *over[c];
         for (int32_t j = 0; j < upSize; ++j) {
@@ -413,6 +404,29 @@ void VoiceLanes::load(Voice& v, int index) noexcept {
             g.down[c][at].v[lane] = x;
             g.down[c][at + downSize].v[lane] = x;
         }
+    }
+    g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
+    g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
+    g.resident.v[lane] = 1.0f;
+    ++g.residentCount;
+    resident_[static_cast<std::size_t>(index)] = true;
+    ++residentCount_;
+}
+
+void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
+        g.ratio[k].v[lane] = v.frequencyRatio[k];
+        for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+    }
+    g.f1.v[lane] = v.f1;
+    g.f2.v[lane] = v.f2;
+    g.f3.v[lane] = v.f3;
+    g.widthMod.v[lane] = v.widthMod;
+    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
         const AnalogFilter& a = *filters[c];
         Filter& fl = g.filter[c];
         fl.z1.v[lane] = a.z1;
@@ -431,15 +445,30 @@ void VoiceLanes::load(Voice& v, int index) noexcept {
         fl.feedback.v[lane] = a.feedback;
         fl.model.v[lane] = static_cast<float>(a.model);
     }
-    g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
-    g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
-    g.resident.v[lane] = 1.0f;
-    ++g.residentCount;
-    resident_[static_cast<std::size_t>(index)] = true;
-    ++residentCount_;
+}
+
+void VoiceLanes::storeFilters(Voice& v, int index) noexcept {
+    const Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
+        AnalogFilter& a = *filters[c];
+        const Filter& fl = g.filter[c];
+        a.z1 = fl.z1.v[lane];
+        a.z2 = fl.z2.v[lane];
+        a.z3 = fl.z3.v[lane];
+        a.z4 = fl.z4.v[lane];
+        a.ic1 = fl.ic1.v[lane];
+        a.ic2 = fl.ic2.v[lane];
+    }
 }
 
 void VoiceLanes::store(Voice& v, int index) noexcept {
+    storeFilters(v, index);
+    storeSources(v, index);
+}
+
+void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
     for (int s = 0; s < 3; ++s) {
@@ -464,7 +493,6 @@ void VoiceLanes::store(Voice& v, int index) noexcept {
     v.layerSpan_ = static_cast<int>(g.span.v[lane]);
 
     Oversampler* over[2] = {&v.overL, &v.overR};
-    AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
     const int32_t upIndex = (g.upPos + g.upOffset[lane]) & (upSize - 1);
     const int32_t downIndex = (g.downPos + g.downOffset[lane]) & (downSize - 1);
     for (std::size_t c = 0; c < 2; ++c) {
@@ -483,14 +511,6 @@ void VoiceLanes::store(Voice& v, int index) noexcept {
         }
         ov.upIndex = upIndex;
         ov.downIndex = downIndex;
-        AnalogFilter& a = *filters[c];
-        const Filter& fl = g.filter[c];
-        a.z1 = fl.z1.v[lane];
-        a.z2 = fl.z2.v[lane];
-        a.z3 = fl.z3.v[lane];
-        a.z4 = fl.z4.v[lane];
-        a.ic1 = fl.ic1.v[lane];
-        a.ic2 = fl.ic2.v[lane];
     }
     g.resident.v[lane] = 0.0f;
     --g.residentCount;
@@ -561,14 +581,22 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         const int index = static_cast<int>(i);
         sounding[i] = true;
         const bool control = v.controlCounter == 0;
-        if (control) {
-            // The control block changes the filters' settings and the layers' tuning and gains.
-            if (resident_[i]) store(v, index);
-            recheck_[i] = true;
-        }
+        // The control block reads and configures the filters.
+        if (control && resident_[i]) storeFilters(v, index);
         if (!v.beginSample(p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, out[i])) {
             if (resident_[i]) store(v, index);
             continue;
+        }
+        if (control) {
+            recheck_[i] = true;
+            if (resident_[i]) {
+                // A new filter model crossfades through the voice's own code.
+                if (v.filterFade > 0.0f) {
+                    storeSources(v, index);
+                } else {
+                    loadControl(v, index);
+                }
+            }
         }
         if (!resident_[i] && recheck_[i] && supported) {
             recheck_[i] = false;
@@ -580,7 +608,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             spans[group] = std::max(spans[group], frame.unison);
             continue;
         }
-        v.renderSources(p, *in.bank, batch, in.discreteVersion);
+        v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
         filtered[i] = true;
     }
     if (residentCount_ > 0) {

@@ -89,6 +89,12 @@ private:
     static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
     void load(Voice& voice, int index) noexcept;
     void store(Voice& voice, int index) noexcept;
+    // The parts of load and store around a control block, which reads and sets only the filters
+    // and the layers' tuning and pan gains: the filters' state goes out to the voice before it,
+    // and the settings and the filters come back after.
+    void storeFilters(Voice& voice, int index) noexcept;
+    void storeSources(Voice& voice, int index) noexcept;
+    void loadControl(const Voice& voice, int index) noexcept;
     // The voice's scalar work of a resident sample; false when the voice must play it itself.
     bool prepare(Voice& voice, int index, const float* p) noexcept;
 
