@@ -153,68 +153,117 @@ HWY_INLINE V downsample(std::array<Row, 2 * VoiceLanes::downSize>& ring, int32_t
            set(h[5]) * (zs(2) + zs(24)) + set(h[6]) * (zs(0) + zs(26));
 }
 
-// tanh and two steps of the channel's filter, for the lanes in `on`; returns the two outputs.
-HWY_INLINE void filter(VoiceLanes::Filter& fl, std::size_t o, M on, V x0, V x1, const VoiceLanes::Frame& f, V& y0,
-                       V& y1) {
+// One channel of the lanes at offset o of a group: its filter and the driven, oversampled pair.
+struct Chain {
+    VoiceLanes::Group* group;
+    VoiceLanes::Filter* filter;
+    std::size_t o;
+    M on;
+    V x0, x1;  // into tanh; the filter's outputs on return
+};
+
+// Up to every channel of every group: independent dependency chains, stepped side by side so
+// that each one's latency hides behind the others.
+constexpr int maxChains = VoiceLanes::groupCount * VoiceLanes::width * 2;
+
+// tanh and two steps of each chain's filter, for the lanes in `on`.
+HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& f) {
     const D d;
     const V makeup = set(f.makeup);
-    const V in0 = tanhLanes(d, x0) * makeup;
-    const V in1 = tanhLanes(d, x1) * makeup;
-    const V model = ld(fl.model, o);
-    const M ladder = hn::And(on, model < set(static_cast<float>(AnalogFilter::lowPass)));
-    const M stateVariable = hn::AndNot(ladder, on);
-    y0 = hn::Zero(d);
-    y1 = hn::Zero(d);
-    M cleared = hn::FirstN(d, 0);
-    if (!hn::AllFalse(d, ladder)) {
-        LadderState<L> s{ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
-                         ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
-        const V feedback = ld(fl.feedback, o);
-        const LadderSettings<L> c{ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
-                                  model == set(static_cast<float>(AnalogFilter::ladder12))};
-        M gone = hn::FirstN(d, 0);
-        const V a = ladderStep<L>(s, c, in0, gone);
-        const V b = ladderStep<L>(s, c, in1, gone);
-        y0 = hn::IfThenElse(ladder, a, y0);
-        y1 = hn::IfThenElse(ladder, b, y1);
-        const auto keep = [&](Row& row, V now) { st(row, o, hn::IfThenElse(ladder, now, ld(row, o))); };
-        keep(fl.z1, s.z1);
-        keep(fl.z2, s.z2);
-        keep(fl.z3, s.z3);
-        keep(fl.z4, s.z4);
-        keep(fl.s1, s.s1);
-        keep(fl.s2, s.s2);
-        keep(fl.s3, s.s3);
-        keep(fl.s4, s.s4);
-        cleared = hn::Or(cleared, hn::And(gone, ladder));
+    M ladder[maxChains], stateVariable[maxChains], cleared[maxChains];
+    V in0[maxChains], in1[maxChains];
+    bool anyLadder = false;
+    bool anyStateVariable = false;
+    for (int j = 0; j < count; ++j) {
+        const Chain& c = chains[j];
+        in0[j] = tanhLanes(d, c.x0) * makeup;
+        in1[j] = tanhLanes(d, c.x1) * makeup;
+        const V model = ld(c.filter->model, c.o);
+        ladder[j] = hn::And(c.on, model < set(static_cast<float>(AnalogFilter::lowPass)));
+        stateVariable[j] = hn::AndNot(ladder[j], c.on);
+        cleared[j] = hn::FirstN(d, 0);
+        anyLadder = anyLadder || !hn::AllFalse(d, ladder[j]);
+        anyStateVariable = anyStateVariable || !hn::AllFalse(d, stateVariable[j]);
+        chains[j].x0 = hn::Zero(d);
+        chains[j].x1 = hn::Zero(d);
     }
-    if (!hn::AllFalse(d, stateVariable)) {
-        StateVariableState<L> s{ld(fl.ic1, o), ld(fl.ic2, o)};
-        const V g = ld(fl.g, o);
-        const V k = ld(fl.k, o);
-        const StateVariableSettings<L> c{g,
-                                         k,
-                                         set(0.12f) * ld(fl.feedback, o),
-                                         set(1.0f) + g * (g + k),
-                                         model >= set(static_cast<float>(AnalogFilter::biteLow)),
-                                         hn::Or(model == set(static_cast<float>(AnalogFilter::lowPass)),
-                                                model == set(static_cast<float>(AnalogFilter::biteLow))),
-                                         hn::Or(model == set(static_cast<float>(AnalogFilter::highPass)),
-                                                model >= set(static_cast<float>(AnalogFilter::biteHigh))),
-                                         model == set(static_cast<float>(AnalogFilter::bandPass))};
-        M gone = hn::FirstN(d, 0);
-        const V a = stateVariableStep<L>(s, c, in0, gone);
-        const V b = stateVariableStep<L>(s, c, in1, gone);
-        y0 = hn::IfThenElse(stateVariable, a, y0);
-        y1 = hn::IfThenElse(stateVariable, b, y1);
-        st(fl.ic1, o, hn::IfThenElse(stateVariable, s.ic1, ld(fl.ic1, o)));
-        st(fl.ic2, o, hn::IfThenElse(stateVariable, s.ic2, ld(fl.ic2, o)));
-        cleared = hn::Or(cleared, hn::And(gone, stateVariable));
+    if (anyLadder) {
+        LadderState<L> s[maxChains];
+        LadderSettings<L> c[maxChains];
+        for (int j = 0; j < count; ++j) {
+            const VoiceLanes::Filter& fl = *chains[j].filter;
+            const std::size_t o = chains[j].o;
+            s[j] = {ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
+                    ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
+            const V feedback = ld(fl.feedback, o);
+            c[j] = {ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
+                    ld(fl.model, o) == set(static_cast<float>(AnalogFilter::ladder12))};
+        }
+        V a[maxChains];
+        for (int j = 0; j < count; ++j) a[j] = ladderStep<L>(s[j], c[j], in0[j], cleared[j]);
+        for (int j = 0; j < count; ++j) {
+            const V b = ladderStep<L>(s[j], c[j], in1[j], cleared[j]);
+            Chain& ch = chains[j];
+            const M on = ladder[j];
+            ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
+            ch.x1 = hn::IfThenElse(on, b, ch.x1);
+            VoiceLanes::Filter& fl = *ch.filter;
+            const auto keep = [&](Row& row, V now) { st(row, ch.o, hn::IfThenElse(on, now, ld(row, ch.o))); };
+            keep(fl.z1, s[j].z1);
+            keep(fl.z2, s[j].z2);
+            keep(fl.z3, s[j].z3);
+            keep(fl.z4, s[j].z4);
+            keep(fl.s1, s[j].s1);
+            keep(fl.s2, s[j].s2);
+            keep(fl.s3, s[j].s3);
+            keep(fl.s4, s[j].s4);
+            cleared[j] = hn::And(cleared[j], on);
+        }
     }
-    if (!hn::AllFalse(d, cleared)) {
+    if (anyStateVariable) {
+        StateVariableState<L> s[maxChains];
+        StateVariableSettings<L> c[maxChains];
+        M gone[maxChains];
+        for (int j = 0; j < count; ++j) {
+            const VoiceLanes::Filter& fl = *chains[j].filter;
+            const std::size_t o = chains[j].o;
+            s[j] = {ld(fl.ic1, o), ld(fl.ic2, o)};
+            const V g = ld(fl.g, o);
+            const V k = ld(fl.k, o);
+            const V model = ld(fl.model, o);
+            c[j] = {g,
+                    k,
+                    set(0.12f) * ld(fl.feedback, o),
+                    set(1.0f) + g * (g + k),
+                    model >= set(static_cast<float>(AnalogFilter::biteLow)),
+                    hn::Or(model == set(static_cast<float>(AnalogFilter::lowPass)),
+                           model == set(static_cast<float>(AnalogFilter::biteLow))),
+                    hn::Or(model == set(static_cast<float>(AnalogFilter::highPass)),
+                           model >= set(static_cast<float>(AnalogFilter::biteHigh))),
+                    model == set(static_cast<float>(AnalogFilter::bandPass))};
+            gone[j] = hn::FirstN(d, 0);
+        }
+        V a[maxChains];
+        for (int j = 0; j < count; ++j) a[j] = stateVariableStep<L>(s[j], c[j], in0[j], gone[j]);
+        for (int j = 0; j < count; ++j) {
+            const V b = stateVariableStep<L>(s[j], c[j], in1[j], gone[j]);
+            Chain& ch = chains[j];
+            const M on = stateVariable[j];
+            ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
+            ch.x1 = hn::IfThenElse(on, b, ch.x1);
+            VoiceLanes::Filter& fl = *ch.filter;
+            st(fl.ic1, ch.o, hn::IfThenElse(on, s[j].ic1, ld(fl.ic1, ch.o)));
+            st(fl.ic2, ch.o, hn::IfThenElse(on, s[j].ic2, ld(fl.ic2, ch.o)));
+            cleared[j] = hn::Or(cleared[j], hn::And(gone[j], on));
+        }
+    }
+    for (int j = 0; j < count; ++j) {
+        if (hn::AllFalse(d, cleared[j])) continue;
         // A cleared filter loses the other family's state too.
-        const M ladderGone = hn::And(cleared, ladder);
-        const M stateVariableGone = hn::And(cleared, stateVariable);
+        VoiceLanes::Filter& fl = *chains[j].filter;
+        const std::size_t o = chains[j].o;
+        const M ladderGone = hn::And(cleared[j], ladder[j]);
+        const M stateVariableGone = hn::And(cleared[j], stateVariable[j]);
         for (Row* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(ladderGone, ld(*row, o)));
         for (Row* row : {&fl.z1, &fl.z2, &fl.z3, &fl.z4, &fl.s1, &fl.s2, &fl.s3, &fl.s4}) {
             st(*row, o, hn::IfThenZeroElse(stateVariableGone, ld(*row, o)));
@@ -222,61 +271,79 @@ HWY_INLINE void filter(VoiceLanes::Filter& fl, std::size_t o, M on, V x0, V x1, 
     }
 }
 
+// The oscillators and layers of the lanes at offset o: the group's left and right sums.
+HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span,
+                              const VoiceLanes::Frame& f, V& left, V& right) {
+    const D d;
+    const V widthMod = ld(g.widthMod, o);
+    const V width1 = set(f.width[0]) + widthMod;
+    const V width2 = set(f.width[1]) + widthMod;
+    const V width3 = set(f.width[2]) + widthMod;
+    const V base1 = ld(g.f1, o), base2 = ld(g.f2, o), base3 = ld(g.f3, o);
+    left = hn::Zero(d);
+    right = hn::Zero(d);
+    V top = hn::Zero(d);
+    for (int k = 0; k < span; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float target = k < f.unison ? f.layerTarget : 0.0f;
+        const V before = ld(g.layerGain[i], o);
+        const V level = before + (set(target) - before) * set(f.layerRate);
+        st(g.layerGain[i], o, hn::IfThenElse(resident, level, before));
+        top = hn::IfThenElse(hn::Not(level == hn::Zero(d)), set(static_cast<float>(k + 1)), top);
+        // A silent layer that is fading out is skipped.
+        const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
+        if (hn::AllFalse(d, active)) continue;
+        const V ratio = ld(g.ratio[i], o);
+        const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, set(f.morph[0]),
+                                    width1, f);
+        const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
+        const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, set(f.morph[1]),
+                                    width2, f);
+        const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
+        const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, set(f.morph[2]),
+                                    width3, f) *
+                     set(f.level[2]);
+        const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
+        const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+        left = hn::IfThenElse(active, left + lk * level, left);
+        right = hn::IfThenElse(active, right + rk * level, right);
+    }
+    st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
+}
+
 }  // namespace
 
-// One sample of every resident lane of the group; span: the most layers any of them runs.
-void RunGroup(VoiceLanes::Group& g, const VoiceLanes::Frame& f, int span) {
+// One sample of every resident lane of every group; spans[i]: the most layers any lane of
+// group i runs (0: the group has no resident lane).
+void RunGroups(VoiceLanes::Group* groups, const int* spans, const VoiceLanes::Frame& f) {
     const D d;
     const std::size_t n = hn::Lanes(d);
-    const int32_t up = g.upPos;
-    const int32_t down = g.downPos;
-    for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
-        const M resident = ld(g.resident, o) > hn::Zero(d);
-        if (hn::AllFalse(d, resident)) continue;
-        const V widthMod = ld(g.widthMod, o);
-        const V width1 = set(f.width[0]) + widthMod;
-        const V width2 = set(f.width[1]) + widthMod;
-        const V width3 = set(f.width[2]) + widthMod;
-        const V base1 = ld(g.f1, o), base2 = ld(g.f2, o), base3 = ld(g.f3, o);
-        V left = hn::Zero(d);
-        V right = hn::Zero(d);
-        V top = hn::Zero(d);
-        for (int k = 0; k < span; ++k) {
-            const auto i = static_cast<std::size_t>(k);
-            const float target = k < f.unison ? f.layerTarget : 0.0f;
-            const V before = ld(g.layerGain[i], o);
-            const V level = before + (set(target) - before) * set(f.layerRate);
-            st(g.layerGain[i], o, hn::IfThenElse(resident, level, before));
-            top = hn::IfThenElse(hn::Not(level == hn::Zero(d)), set(static_cast<float>(k + 1)), top);
-            // A silent layer that is fading out is skipped.
-            const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
-            if (hn::AllFalse(d, active)) continue;
-            const V ratio = ld(g.ratio[i], o);
-            const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio,
-                                        set(f.morph[0]), width1, f);
-            const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
-            const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio,
-                                        set(f.morph[1]), width2, f);
-            const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
-            const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio,
-                                        set(f.morph[2]), width3, f) *
-                         set(f.level[2]);
-            const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
-            const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
-            left = hn::IfThenElse(active, left + lk * level, left);
-            right = hn::IfThenElse(active, right + rk * level, right);
+    Chain chains[maxChains];
+    int count = 0;
+    const V drive = set(f.driveGain);
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        if (spans[gi] == 0) continue;
+        VoiceLanes::Group& g = groups[gi];
+        for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+            const M resident = ld(g.resident, o) > hn::Zero(d);
+            if (hn::AllFalse(d, resident)) continue;
+            V sums[2];
+            renderSources(g, o, resident, spans[gi], f, sums[0], sums[1]);
+            for (std::size_t c = 0; c < 2; ++c) {
+                V u0, u1;
+                upsample(g.up[c], g.upPos, o, sums[c], u0, u1);
+                chains[count++] = Chain{&g, &g.filter[c], o, resident, u0 * drive, u1 * drive};
+            }
         }
-        st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
-
-        const V drive = set(f.driveGain);
+    }
+    filterChains(chains, count, f);
+    for (int j = 0; j < count; j += 2) {
+        VoiceLanes::Group& g = *chains[j].group;
+        const std::size_t o = chains[j].o;
         V out[2];
-        const V sums[2] = {left, right};
         for (std::size_t c = 0; c < 2; ++c) {
-            V u0, u1;
-            upsample(g.up[c], up, o, sums[c], u0, u1);
-            V y0, y1;
-            filter(g.filter[c], o, resident, u0 * drive, u1 * drive, f, y0, y1);
-            out[c] = downsample(g.down[c], down, o, y0, y1);
+            const Chain& ch = chains[j + static_cast<int>(c)];
+            out[c] = downsample(g.down[c], g.downPos, o, ch.x0, ch.x1);
         }
         const V gain = ld(g.gain, o);
         V outL = out[0] * gain;
@@ -288,8 +355,12 @@ void RunGroup(VoiceLanes::Group& g, const VoiceLanes::Frame& f, int span) {
         st(g.outL, o, outL);
         st(g.outR, o, outR);
     }
-    g.upPos = (up + 1) % VoiceLanes::upSize;
-    g.downPos = (down + 2) % VoiceLanes::downSize;
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        if (spans[gi] == 0) continue;
+        VoiceLanes::Group& g = groups[gi];
+        g.upPos = (g.upPos + 1) % VoiceLanes::upSize;
+        g.downPos = (g.downPos + 2) % VoiceLanes::downSize;
+    }
 }
 
 }  // namespace HWY_NAMESPACE
@@ -305,7 +376,7 @@ HWY_AFTER_NAMESPACE();
 
 namespace nolve {
 
-HWY_EXPORT(RunGroup);
+HWY_EXPORT(RunGroups);
 
 namespace {
 
@@ -318,7 +389,7 @@ const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.os
 
 }  // namespace
 
-bool VoiceLanes::frameSupported(const float* p, Frame& f) const noexcept {
+bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame& f) noexcept {
     const float mode1 = p[P::osc1Mode];
     const float mode2 = p[P::osc2Mode];
     // Only while both slots rest on their analog oscillators, with nothing the kernel leaves out.
@@ -329,22 +400,37 @@ bool VoiceLanes::frameSupported(const float* p, Frame& f) const noexcept {
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
     static constexpr int morphs[3] = {P::osc1Morph, P::osc2Morph, P::osc3Morph};
     static constexpr int levels[3] = {P::osc1Level, P::osc2Level, P::osc3Level};
+    if (discreteVersion == 0 || discreteVersion != frameVersion_) {
+        frameVersion_ = discreteVersion;
+        for (std::size_t s = 0; s < 3; ++s) {
+            discrete_.wave[s] = truncToInt<int32_t>(p[waves[s]]);
+            discrete_.waveB[s] = truncToInt<int32_t>(p[wavesB[s]]);
+            frameWavesPlayable_[s] = playable(discrete_.wave[s]);
+            frameWavesBPlayable_[s] = playable(discrete_.waveB[s]);
+        }
+        discrete_.unison = clampInt(truncToInt<int32_t>(p[P::unisonCount]), 1, Voice::layerCount);
+        discrete_.layerTarget = 1.0f / static_cast<float>(discrete_.unison);
+    }
     for (std::size_t s = 0; s < 3; ++s) {
-        f.wave[s] = truncToInt<int32_t>(p[waves[s]]);
-        f.waveB[s] = truncToInt<int32_t>(p[wavesB[s]]);
+        f.wave[s] = discrete_.wave[s];
+        f.waveB[s] = discrete_.waveB[s];
         f.morph[s] = p[morphs[s]];
         // Waveform B is only heard while the morph is above 0.
         f.morphing[s] = f.morph[s] > 0.0f;
-        if (!playable(f.wave[s]) || (f.morphing[s] && !playable(f.waveB[s]))) return false;
+        if (!frameWavesPlayable_[s] || (f.morphing[s] && !frameWavesBPlayable_[s])) return false;
         f.width[s] = p[widths[s]];
         f.level[s] = p[levels[s]];
     }
-    f.unison = clampInt(truncToInt<int32_t>(p[P::unisonCount]), 1, Voice::layerCount);
-    f.layerTarget = 1.0f / static_cast<float>(f.unison);
+    f.unison = discrete_.unison;
+    f.layerTarget = discrete_.layerTarget;
     const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.5f;
     const float d = p[P::drive] + edge;
     f.driveGain = d >= 0.0f ? 1.0f + 5.0f * std::min(d, 1.0f) : 1.0f;
-    f.makeup = 1.0f / std::sqrt(f.driveGain);
+    if (f.driveGain != discrete_.driveGain) {
+        discrete_.driveGain = f.driveGain;
+        discrete_.makeup = 1.0f / std::sqrt(f.driveGain);
+    }
+    f.makeup = discrete_.makeup;
     return true;
 }
 
@@ -416,6 +502,7 @@ void VoiceLanes::load(Voice& v, int index) noexcept {
 void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
     const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
         g.ratio[k].v[lane] = v.frequencyRatio[k];
@@ -444,6 +531,32 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
         fl.k.v[lane] = a.k;
         fl.feedback.v[lane] = a.feedback;
         fl.model.v[lane] = static_cast<float>(a.model);
+    }
+}
+
+void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    if (v.unisonSerial_ != unisonSeen_[static_cast<std::size_t>(index)]) {
+        unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
+        const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
+        for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
+            g.ratio[k].v[lane] = v.frequencyRatio[k];
+            for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+        }
+    }
+    g.f1.v[lane] = v.f1;
+    g.f2.v[lane] = v.f2;
+    g.f3.v[lane] = v.f3;
+    g.widthMod.v[lane] = v.widthMod;
+    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const AnalogFilter& a = *filters[c];
+        Filter& fl = g.filter[c];
+        fl.alpha.v[lane] = a.alpha;
+        fl.g.v[lane] = a.g;
+        fl.k.v[lane] = a.k;
+        fl.feedback.v[lane] = a.feedback;
     }
 }
 
@@ -556,7 +669,7 @@ bool VoiceLanes::prepare(Voice& v, int index, const float* p) noexcept {
 StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
     const float* p = in.parameters;
     Frame frame{};
-    const bool supported = frameSupported(p, frame);
+    const bool supported = frameSupported(p, in.discreteVersion, frame);
     // A morph rising above 0 brings in waveforms B, which the resident voices were not checked for.
     bool morphStarted = false;
     for (std::size_t s = 0; s < 3; ++s) {
@@ -581,22 +694,16 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         const int index = static_cast<int>(i);
         sounding[i] = true;
         const bool control = v.controlCounter == 0;
-        // The control block reads and configures the filters.
-        if (control && resident_[i]) storeFilters(v, index);
+        // A control block that changes the filter model copies the filters to crossfade them, and
+        // the crossfade plays through the voice's own code.
+        if (control && resident_[i] && truncToInt<int32_t>(p[P::filterType]) != v.filterModel) store(v, index);
         if (!v.beginSample(p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, out[i])) {
             if (resident_[i]) store(v, index);
             continue;
         }
         if (control) {
             recheck_[i] = true;
-            if (resident_[i]) {
-                // A new filter model crossfades through the voice's own code.
-                if (v.filterFade > 0.0f) {
-                    storeSources(v, index);
-                } else {
-                    loadControl(v, index);
-                }
-            }
+            if (resident_[i]) loadSettings(v, index);
         }
         if (!resident_[i] && recheck_[i] && supported) {
             recheck_[i] = false;
@@ -613,16 +720,20 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     if (residentCount_ > 0) {
         for (std::size_t group = 0; group < groups_.size(); ++group) {
-            Group& g = groups_[group];
-            if (g.residentCount == 0) continue;
+            const Group& g = groups_[group];
+            if (g.residentCount == 0) {
+                spans[group] = 0;
+                continue;
+            }
             // Spans are kept in the lanes while resident.
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
                 if (g.resident.v[lane] > 0.0f) {
                     spans[group] = std::max(spans[group], static_cast<int>(g.span.v[lane]));
                 }
             }
-            HWY_DYNAMIC_DISPATCH(RunGroup)(g, frame, std::min(spans[group], static_cast<int>(layers)));
+            spans[group] = std::clamp(spans[group], 1, static_cast<int>(layers));
         }
+        HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), spans.data(), frame);
     }
     processFilterLanes(batch);
     StereoFrame sum{0.0f, 0.0f};

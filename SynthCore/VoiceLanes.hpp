@@ -85,16 +85,18 @@ public:
     bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
 
 private:
-    bool frameSupported(const float* p, Frame& frame) const noexcept;
+    bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
     static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
     void load(Voice& voice, int index) noexcept;
     void store(Voice& voice, int index) noexcept;
-    // The parts of load and store around a control block, which reads and sets only the filters
-    // and the layers' tuning and pan gains: the filters' state goes out to the voice before it,
-    // and the settings and the filters come back after.
+    // The parts of load and store around a control block. Unless it changes the filter model
+    // (which evicts the voice first), a control block sets only the filters' coefficients and the
+    // slots' tuning, and when they change the layers' tuning and pan gains: loadSettings brings
+    // those back; loadControl all of the filters and settings.
     void storeFilters(Voice& voice, int index) noexcept;
     void storeSources(Voice& voice, int index) noexcept;
     void loadControl(const Voice& voice, int index) noexcept;
+    void loadSettings(const Voice& voice, int index) noexcept;
     // The voice's scalar work of a resident sample; false when the voice must play it itself.
     bool prepare(Voice& voice, int index, const float* p) noexcept;
 
@@ -103,6 +105,12 @@ private:
     std::array<bool, poolVoiceCount> recheck_{};
     int residentCount_ = 0;
     std::array<bool, 3> morphing_{};
+    std::array<uint32_t, poolVoiceCount> unisonSeen_{};
+    // What the frame takes from the discrete parameters, converted again only when one changes.
+    uint64_t frameVersion_ = 0;
+    bool frameWavesPlayable_[3] = {};
+    bool frameWavesBPlayable_[3] = {};
+    Frame discrete_{};
     uint64_t version_ = 0;
 };
 
