@@ -13,7 +13,7 @@ float AnalogFilter::process(float x) noexcept {
     if (model < lowPass) {
         HWY_NAMESPACE::LadderState<L> s{z1, z2, z3, z4, saturate(z1), saturate(z2), saturate(z3), saturate(z4)};
         const HWY_NAMESPACE::LadderSettings<L> c{alpha, feedback, 1.0f + 0.15f * feedback, model == ladder12};
-        y = HWY_NAMESPACE::ladderStep<L>(s, c, x, cleared);
+        HWY_NAMESPACE::ladderSteps<L, 1>(&s, &c, &x, &y, &cleared);
         z1 = s.z1;
         z2 = s.z2;
         z3 = s.z3;
@@ -23,7 +23,7 @@ float AnalogFilter::process(float x) noexcept {
         const HWY_NAMESPACE::StateVariableSettings<L> c{
             g, k, 0.12f * feedback, 1.0f + g * (g + k), model >= biteLow, model == lowPass || model == biteLow,
             model == highPass || model >= biteHigh, model == bandPass};
-        y = HWY_NAMESPACE::stateVariableStep<L>(s, c, x, cleared);
+        HWY_NAMESPACE::stateVariableSteps<L, 1>(&s, &c, &x, &y, &cleared);
         ic1 = s.ic1;
         ic2 = s.ic2;
     }

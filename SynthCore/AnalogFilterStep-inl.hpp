@@ -87,34 +87,39 @@ struct LadderSettings {
     typename L::M twelve;                 // the 12 dB output (stage 2)
 };
 
-// One input value; returns the output. A non-finite input or result zeroes the state and gives
-// 0, and marks the lane in `cleared`, so that the caller clears the other family's state too.
-template <class L>
-HWY_INLINE typename L::V ladderStep(LadderState<L>& s, const LadderSettings<L>& c, typename L::V x,
-                                    typename L::M& cleared) noexcept {
+// One input value for each of n independent filters (n a compile-time count, so that the steps of
+// all n interleave and each filter's dependency chain hides behind the others'); returns the
+// outputs in y. A non-finite input or result zeroes a lane's state and gives 0, and marks the lane
+// in `cleared`, so that the caller clears the other family's state too.
+template <class L, int n>
+HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x,
+                            typename L::V* y, typename L::M* cleared) noexcept {
     using V = typename L::V;
     using M = typename L::M;
-    const V u = saturateLanes<L>(x - c.feedback * s.z4);
-    s.z1 = s.z1 + c.alpha * (u - s.s1);
-    s.s1 = saturateLanes<L>(s.z1);
-    s.z2 = s.z2 + c.alpha * (s.s1 - s.s2);
-    s.s2 = saturateLanes<L>(s.z2);
-    s.z3 = s.z3 + c.alpha * (s.s2 - s.s3);
-    s.s3 = saturateLanes<L>(s.z3);
-    s.z4 = s.z4 + c.alpha * (s.s3 - s.s4);
-    // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
-    const V out = L::select(c.twelve, s.z2, s.z4) * c.gain;
-    const M ok = L::both(L::finite(x), L::finite(out));
-    s.z1 = L::keep(s.z1, ok);
-    s.z2 = L::keep(s.z2, ok);
-    s.z3 = L::keep(s.z3, ok);
-    s.z4 = L::keep(s.z4, ok);
-    s.s1 = L::keep(s.s1, ok);
-    s.s2 = L::keep(s.s2, ok);
-    s.s3 = L::keep(s.s3, ok);
-    s.s4 = saturateLanes<L>(s.z4);
-    cleared = L::either(cleared, L::negate(ok));
-    return L::keep(out, ok);
+    V u[n];
+    for (int j = 0; j < n; ++j) u[j] = saturateLanes<L>(x[j] - c[j].feedback * s[j].z4);
+    for (int j = 0; j < n; ++j) s[j].z1 = s[j].z1 + c[j].alpha * (u[j] - s[j].s1);
+    for (int j = 0; j < n; ++j) s[j].s1 = saturateLanes<L>(s[j].z1);
+    for (int j = 0; j < n; ++j) s[j].z2 = s[j].z2 + c[j].alpha * (s[j].s1 - s[j].s2);
+    for (int j = 0; j < n; ++j) s[j].s2 = saturateLanes<L>(s[j].z2);
+    for (int j = 0; j < n; ++j) s[j].z3 = s[j].z3 + c[j].alpha * (s[j].s2 - s[j].s3);
+    for (int j = 0; j < n; ++j) s[j].s3 = saturateLanes<L>(s[j].z3);
+    for (int j = 0; j < n; ++j) {
+        s[j].z4 = s[j].z4 + c[j].alpha * (s[j].s3 - s[j].s4);
+        // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
+        const V out = L::select(c[j].twelve, s[j].z2, s[j].z4) * c[j].gain;
+        const M ok = L::both(L::finite(x[j]), L::finite(out));
+        s[j].z1 = L::keep(s[j].z1, ok);
+        s[j].z2 = L::keep(s[j].z2, ok);
+        s[j].z3 = L::keep(s[j].z3, ok);
+        s[j].z4 = L::keep(s[j].z4, ok);
+        s[j].s1 = L::keep(s[j].s1, ok);
+        s[j].s2 = L::keep(s[j].s2, ok);
+        s[j].s3 = L::keep(s[j].s3, ok);
+        s[j].s4 = saturateLanes<L>(s[j].z4);
+        cleared[j] = L::either(cleared[j], L::negate(ok));
+        y[j] = L::keep(out, ok);
+    }
 }
 
 // The trapezoidal state-variable filter (models lowPass to biteHigh).
@@ -131,27 +136,35 @@ struct StateVariableSettings {
     typename L::M bite, takesLow, takesHigh, takesBand;  // otherwise the notch
 };
 
-template <class L>
-HWY_INLINE typename L::V stateVariableStep(StateVariableState<L>& s, const StateVariableSettings<L>& c,
-                                           typename L::V x, typename L::M& cleared) noexcept {
+template <class L, int n>
+HWY_INLINE void stateVariableSteps(StateVariableState<L>* s, const StateVariableSettings<L>* c,
+                                   const typename L::V* x, typename L::V* y, typename L::M* cleared) noexcept {
     using V = typename L::V;
     using M = typename L::M;
-    const V driven = saturateLanes<L>(L::set(1.5f) * x - c.drive * saturateLanes<L>(s.ic2));
-    const V in = L::select(c.bite, driven, x);
-    const V band = (c.g * (in - s.ic2) + s.ic1) / c.denominator;
-    const V low = s.ic2 + c.g * band;
-    s.ic1 = L::set(2.0f) * band - s.ic1;
-    s.ic2 = L::set(2.0f) * low - s.ic2;
-    const V high = (in - c.k * band) - low;
-    const V notch = low + high;
-    V out = L::select(c.takesLow, low, L::select(c.takesHigh, high, L::select(c.takesBand, band, notch)));
-    // Tested before the bite models' output saturation, which would hide a runaway state as +-1.
-    const M ok = L::both(L::finite(x), L::finite(out));
-    out = L::select(c.bite, saturateLanes<L>(L::set(1.6f) * out), out);
-    s.ic1 = L::keep(s.ic1, ok);
-    s.ic2 = L::keep(s.ic2, ok);
-    cleared = L::either(cleared, L::negate(ok));
-    return L::keep(out, ok);
+    V in[n], band[n], low[n];
+    for (int j = 0; j < n; ++j) {
+        const V driven = saturateLanes<L>(L::set(1.5f) * x[j] - c[j].drive * saturateLanes<L>(s[j].ic2));
+        in[j] = L::select(c[j].bite, driven, x[j]);
+    }
+    for (int j = 0; j < n; ++j) band[j] = (c[j].g * (in[j] - s[j].ic2) + s[j].ic1) / c[j].denominator;
+    for (int j = 0; j < n; ++j) {
+        low[j] = s[j].ic2 + c[j].g * band[j];
+        s[j].ic1 = L::set(2.0f) * band[j] - s[j].ic1;
+        s[j].ic2 = L::set(2.0f) * low[j] - s[j].ic2;
+    }
+    for (int j = 0; j < n; ++j) {
+        const V high = (in[j] - c[j].k * band[j]) - low[j];
+        const V notch = low[j] + high;
+        V out = L::select(c[j].takesLow, low[j],
+                          L::select(c[j].takesHigh, high, L::select(c[j].takesBand, band[j], notch)));
+        // Tested before the bite models' output saturation, which would hide a runaway state as +-1.
+        const M ok = L::both(L::finite(x[j]), L::finite(out));
+        out = L::select(c[j].bite, saturateLanes<L>(L::set(1.6f) * out), out);
+        s[j].ic1 = L::keep(s[j].ic1, ok);
+        s[j].ic2 = L::keep(s[j].ic2, ok);
+        cleared[j] = L::either(cleared[j], L::negate(ok));
+        y[j] = L::keep(out, ok);
+    }
 }
 
 }  // namespace HWY_NAMESPACE

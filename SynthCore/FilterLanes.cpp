@@ -89,8 +89,9 @@ void RunLadders(Family& f) {
         V x0, x1;
         inputs(f, at, x0, x1);
         M gone = hn::FirstN(d, 0);
-        const V y0 = ladderStep<L>(s, c, x0, gone);
-        const V y1 = ladderStep<L>(s, c, x1, gone);
+        V y0, y1;
+        ladderSteps<L, 1>(&s, &c, &x0, &y0, &gone);
+        ladderSteps<L, 1>(&s, &c, &x1, &y1, &gone);
         hn::Store(y0, d, f.out0.data() + at);
         hn::Store(y1, d, f.out1.data() + at);
         hn::Store(s.z1, d, z1.v + at);
@@ -146,8 +147,9 @@ void RunStateVariables(Family& f) {
         V x0, x1;
         inputs(f, at, x0, x1);
         M gone = hn::FirstN(d, 0);
-        const V y0 = stateVariableStep<L>(s, c, x0, gone);
-        const V y1 = stateVariableStep<L>(s, c, x1, gone);
+        V y0, y1;
+        stateVariableSteps<L, 1>(&s, &c, &x0, &y0, &gone);
+        stateVariableSteps<L, 1>(&s, &c, &x1, &y1, &gone);
         hn::Store(y0, d, f.out0.data() + at);
         hn::Store(y1, d, f.out1.data() + at);
         hn::Store(s.ic1, d, ic1.v + at);

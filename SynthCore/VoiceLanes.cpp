@@ -20,6 +20,8 @@
 
 #include <hwy/highway.h>
 
+#include <type_traits>
+
 #include "SynthCore/AnalogFilterStep-inl.hpp"
 #include "SynthCore/FilterLanesTanh-inl.hpp"
 #include "SynthCore/VoiceLanes.hpp"
@@ -47,13 +49,17 @@ HWY_INLINE V clampOr(V v, float lo, float hi, float ifNaN) {
     return hn::IfThenElse(hn::Not(v == v), set(ifNaN), r);
 }
 
-// Oscillator::blep.
+// Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
+// and none is needed while no lane is near a discontinuity.
 HWY_INLINE V blep(V x, V dt) {
-    const V u1 = x / dt;
-    const V rising = (set(2.0f) * u1 - u1 * u1) - set(1.0f);
-    const V u2 = (x - set(1.0f)) / dt;
-    const V falling = (u2 * u2 + set(2.0f) * u2) + set(1.0f);
-    return hn::IfThenElse(x < dt, rising, hn::IfThenElseZero(x > set(1.0f) - dt, falling));
+    const M rising = x < dt;
+    const M falling = x > set(1.0f) - dt;
+    const M near = hn::Or(rising, falling);
+    if (hn::AllFalse(D(), near)) return hn::Zero(D());
+    const V u = hn::IfThenElse(rising, x, x - set(1.0f)) / dt;
+    const V up = (set(2.0f) * u - u * u) - set(1.0f);
+    const V down = (u * u + set(2.0f) * u) + set(1.0f);
+    return hn::IfThenElseZero(near, hn::IfThenElse(rising, up, down));
 }
 
 HWY_INLINE V wrapUnit(V y) { return hn::IfThenElse(y < hn::Zero(D()), y + set(1.0f), y); }
@@ -112,11 +118,14 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const M wrapped = phase >= set(1.0f);
     phase = hn::IfThenElse(wrapped, phase - set(1.0f), phase);
 
-    const auto keep = [&](Row& row, V now) { st(row, o, hn::IfThenElse(active, now, ld(row, o))); };
+    const bool all = hn::AllTrue(D(), active);
+    const auto keep = [&](Row& row, V now) { st(row, o, all ? now : hn::IfThenElse(active, now, ld(row, o))); };
+    if (!hn::AllFalse(D(), hn::And(startFade, active))) {
+        keep(os.fromWave, fromWave);
+        keep(os.fromWaveB, fromWaveB);
+    }
     keep(os.wave, waveNow);
     keep(os.waveB, waveBNow);
-    keep(os.fromWave, fromWave);
-    keep(os.fromWaveB, fromWaveB);
     keep(os.fade, fade);
     keep(os.dt, dt);
     keep(os.morph, m);
@@ -166,6 +175,15 @@ struct Chain {
 // that each one's latency hides behind the others.
 constexpr int maxChains = VoiceLanes::groupCount * VoiceLanes::width * 2;
 
+// Calls run(j, n) over chains j...j+n-1 in runs of four, two and one (n a compile-time count).
+template <class Run>
+HWY_INLINE void steps(int count, const Run& run) {
+    int j = 0;
+    for (; j + 4 <= count; j += 4) run(j, std::integral_constant<int, 4>{});
+    for (; j + 2 <= count; j += 2) run(j, std::integral_constant<int, 2>{});
+    for (; j < count; ++j) run(j, std::integral_constant<int, 1>{});
+}
+
 // tanh and two steps of each chain's filter, for the lanes in `on`.
 HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& f) {
     const D d;
@@ -199,16 +217,21 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
             c[j] = {ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
                     ld(fl.model, o) == set(static_cast<float>(AnalogFilter::ladder12))};
         }
-        V a[maxChains];
-        for (int j = 0; j < count; ++j) a[j] = ladderStep<L>(s[j], c[j], in0[j], cleared[j]);
+        V a[maxChains], b[maxChains];
+        steps(count, [&](int j, auto n) {
+            ladderSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, cleared + j);
+            ladderSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, cleared + j);
+        });
         for (int j = 0; j < count; ++j) {
-            const V b = ladderStep<L>(s[j], c[j], in1[j], cleared[j]);
             Chain& ch = chains[j];
             const M on = ladder[j];
             ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
-            ch.x1 = hn::IfThenElse(on, b, ch.x1);
+            ch.x1 = hn::IfThenElse(on, b[j], ch.x1);
             VoiceLanes::Filter& fl = *ch.filter;
-            const auto keep = [&](Row& row, V now) { st(row, ch.o, hn::IfThenElse(on, now, ld(row, ch.o))); };
+            const bool all = hn::AllTrue(d, on);
+            const auto keep = [&](Row& row, V now) {
+                st(row, ch.o, all ? now : hn::IfThenElse(on, now, ld(row, ch.o)));
+            };
             keep(fl.z1, s[j].z1);
             keep(fl.z2, s[j].z2);
             keep(fl.z3, s[j].z3);
@@ -243,14 +266,16 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
                     model == set(static_cast<float>(AnalogFilter::bandPass))};
             gone[j] = hn::FirstN(d, 0);
         }
-        V a[maxChains];
-        for (int j = 0; j < count; ++j) a[j] = stateVariableStep<L>(s[j], c[j], in0[j], gone[j]);
+        V a[maxChains], b[maxChains];
+        steps(count, [&](int j, auto n) {
+            stateVariableSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, gone + j);
+            stateVariableSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, gone + j);
+        });
         for (int j = 0; j < count; ++j) {
-            const V b = stateVariableStep<L>(s[j], c[j], in1[j], gone[j]);
             Chain& ch = chains[j];
             const M on = stateVariable[j];
             ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
-            ch.x1 = hn::IfThenElse(on, b, ch.x1);
+            ch.x1 = hn::IfThenElse(on, b[j], ch.x1);
             VoiceLanes::Filter& fl = *ch.filter;
             st(fl.ic1, ch.o, hn::IfThenElse(on, s[j].ic1, ld(fl.ic1, ch.o)));
             st(fl.ic2, ch.o, hn::IfThenElse(on, s[j].ic2, ld(fl.ic2, ch.o)));
