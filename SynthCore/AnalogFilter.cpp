@@ -32,10 +32,9 @@ float AnalogFilter::process(float x) noexcept {
     return y;
 }
 
-void AnalogFilter::configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept {
-    const int32_t m = clampInt(model, ladder24, biteHigh);
+void AnalogFilter::enterModel(int32_t m) noexcept {
     const bool enteringLadder = m < lowPass;
-    if (enteringLadder != (this->model < lowPass)) {
+    if (enteringLadder != (model < lowPass)) {
         // Only the family being entered starts from zero; the other keeps its state for a
         // later switch back.
         if (enteringLadder) {
@@ -44,7 +43,20 @@ void AnalogFilter::configure(int32_t model, float cutoff, float resonance, float
             ic1 = ic2 = 0.0f;
         }
     }
-    this->model = m;
+    model = m;
+}
+
+void AnalogFilter::configureLike(const AnalogFilter& other) noexcept {
+    enterModel(other.model);
+    alpha = other.alpha;
+    g = other.g;
+    k = other.k;
+    feedback = other.feedback;
+}
+
+void AnalogFilter::configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept {
+    const int32_t m = clampInt(model, ladder24, biteHigh);
+    enterModel(m);
 
     const float upper = 0.4f * sampleRate < 20000.0f ? 0.4f * sampleRate : 20000.0f;
     float c = clampOr(cutoff, 20.0f, 20000.0f, 20.0f);

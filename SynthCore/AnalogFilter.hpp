@@ -27,6 +27,10 @@ struct AnalogFilter {
     // so the transcendental functions live here. A model outside 0...7 is held to that range.
     void configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept;
 
+    // The same as configure with the arguments `other` was last configured with: the model and
+    // coefficients are copied, so the transcendental functions run once for a pair of channels.
+    void configureLike(const AnalogFilter& other) noexcept;
+
     // One oversampled value in, one out. A non-finite input or result clears the state and
     // gives 0, so a runaway filter restarts from silence. The step itself is written once, in
     // AnalogFilterStep-inl.hpp, for this scalar path and the lane kernels alike.
@@ -38,6 +42,9 @@ struct AnalogFilter {
         const float w2 = w * w;
         return w * (27.0f + w2) / (27.0f + 9.0f * w2);
     }
+
+    // Sets the model, zeroing the state of the family being entered.
+    void enterModel(int32_t m) noexcept;
 
     void clearState() noexcept {
         z1 = z2 = z3 = z4 = 0.0f;

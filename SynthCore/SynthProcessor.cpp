@@ -854,6 +854,7 @@ void SynthProcessor::firePendingSequencerNotes() noexcept {
         }
         if (sounding != nullptr) {
             // A tie or slide carries on the sounding note: new pitch, no new attack.
+            voiceLanes_.evictAll(voices_);
             Voice& voice = *sounding;
             voice.note = static_cast<int>(sequenceNote_);
             voice.velocity = sequenceVelocity_;

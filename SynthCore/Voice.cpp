@@ -348,14 +348,18 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
     // arguments on the same model leave the filters exactly as they are.
     if (model != configuredModel_ || cutoff != configuredCutoff_ || resonance != configuredResonance_) {
         leftFilter.configure(model, cutoff, resonance, sampleRate_);
-        rightFilter.configure(model, cutoff, resonance, sampleRate_);
+        rightFilter.configureLike(leftFilter);
         configuredModel_ = model;
         configuredCutoff_ = cutoff;
         configuredResonance_ = resonance;
     }
     if (filterFade > 0.0f) {
         fadeLeft.configure(fadeLeft.model, cutoff, resonance, sampleRate_);
-        fadeRight.configure(fadeRight.model, cutoff, resonance, sampleRate_);
+        if (fadeRight.model == fadeLeft.model) {
+            fadeRight.configureLike(fadeLeft);
+        } else {
+            fadeRight.configure(fadeRight.model, cutoff, resonance, sampleRate_);
+        }
     }
 }
 

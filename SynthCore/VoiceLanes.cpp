@@ -338,6 +338,69 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
 
 }  // namespace
 
+// Envelope::step in the lanes of `live`.
+HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, std::size_t o, M live,
+                             float attackStep, float decayStep, float sustain) {
+    const D d;
+    const V stage = ld(stageRow, o);
+    const V value = ld(valueRow, o);
+    const auto is = [&](Envelope::Stage st) { return stage == set(static_cast<float>(st)); };
+    const V attacked = value + set(attackStep);
+    const M attackDone = attacked >= set(1.0f);
+    const V decayed = value - set(decayStep);
+    const M decayDone = decayed <= set(sustain + 1e-6f);
+    const V released = value - ld(deltaRow, o);
+    const M releaseDone = released <= set(1e-6f);
+    const M attack = is(Envelope::Stage::attack), decay = is(Envelope::Stage::decay);
+    const M sustaining = is(Envelope::Stage::sustain), release = is(Envelope::Stage::release);
+    V next = hn::Zero(d);  // idle
+    next = hn::IfThenElse(attack, hn::IfThenElse(attackDone, set(1.0f), attacked), next);
+    next = hn::IfThenElse(decay, hn::IfThenElse(decayDone, set(sustain), decayed), next);
+    next = hn::IfThenElse(sustaining, set(sustain), next);
+    next = hn::IfThenElse(release, hn::IfThenElseZero(hn::Not(releaseDone), released), next);
+    V nextStage = stage;
+    nextStage = hn::IfThenElse(hn::And(attack, attackDone), set(static_cast<float>(Envelope::Stage::decay)), nextStage);
+    nextStage =
+        hn::IfThenElse(hn::And(decay, decayDone), set(static_cast<float>(Envelope::Stage::sustain)), nextStage);
+    nextStage =
+        hn::IfThenElse(hn::And(release, releaseDone), set(static_cast<float>(Envelope::Stage::idle)), nextStage);
+    st(valueRow, o, hn::IfThenElse(live, next, value));
+    st(stageRow, o, hn::IfThenElse(live, nextStage, stage));
+}
+
+// The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the three
+// envelopes step; a lane whose amplitude envelope went idle is marked ended, one whose control
+// block is due is marked due, and the control counter moves on.
+void RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        VoiceLanes::Group& g = groups[gi];
+        if (g.residentCount == 0) continue;
+        for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+            const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), ld(g.resident, o) > hn::Zero(d));
+            if (hn::AllFalse(d, live)) {
+                st(g.ended, o, hn::Zero(d));
+                st(g.due, o, hn::Zero(d));
+                continue;
+            }
+            envelopeStep(g.ampStage, g.ampValue, g.ampDelta, o, live, f.attackStep[0], f.decayStep[0], f.sustain[0]);
+            envelopeStep(g.filterStage, g.filterValue, g.filterDelta, o, live, f.attackStep[1], f.decayStep[1],
+                         f.sustain[1]);
+            envelopeStep(g.auxStage, g.auxValue, g.auxDelta, o, live, f.attackStep[2], f.decayStep[2], f.sustain[2]);
+            const M ended = hn::And(live, ld(g.ampStage, o) == set(static_cast<float>(Envelope::Stage::idle)));
+            const M playing = hn::AndNot(ended, live);
+            const V counter = ld(g.counter, o);
+            const M due = hn::And(playing, counter == hn::Zero(d));
+            V next = counter + set(1.0f);
+            next = hn::IfThenZeroElse(next >= set(static_cast<float>(Voice::controlInterval)), next);
+            st(g.counter, o, hn::IfThenElse(playing, next, counter));
+            st(g.ended, o, hn::IfThenElseZero(ended, set(1.0f)));
+            st(g.due, o, hn::IfThenElseZero(due, set(1.0f)));
+        }
+    }
+}
+
 // One sample of every resident lane of every group; spans[i]: the most layers any lane of
 // group i runs (0: the group has no resident lane).
 void RunGroups(VoiceLanes::Group* groups, const int* spans, const VoiceLanes::Frame& f) {
@@ -370,15 +433,26 @@ void RunGroups(VoiceLanes::Group* groups, const int* spans, const VoiceLanes::Fr
             const Chain& ch = chains[j + static_cast<int>(c)];
             out[c] = downsample(g.down[c], g.downPos, o, ch.x0, ch.x1);
         }
-        const V gain = ld(g.gain, o);
+        const M resident = ld(g.resident, o) > hn::Zero(d);
+        // Voice::renderBack: the output gain and the takeover fade.
+        const V gain = ld(g.accent, o) * ld(g.ampValue, o) * ld(g.velocity, o) * ld(g.ampMod, o) * set(0.28f);
         V outL = out[0] * gain;
         V outR = out[1] * gain;
-        const M fading = ld(g.fading, o) > hn::Zero(d);
-        const V w = ld(g.fadeWeight, o);
-        outL = hn::IfThenElse(fading, outL * (set(1.0f) - w) + ld(g.transitionL, o) * w, outL);
-        outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
+        const V crossfade = ld(g.crossfade, o);
+        const M fading = hn::And(resident, crossfade > hn::Zero(d));
+        if (!hn::AllFalse(d, fading)) {
+            const V w = crossfade / set(static_cast<float>(Voice::takeoverLength));
+            outL = hn::IfThenElse(fading, outL * (set(1.0f) - w) + ld(g.transitionL, o) * w, outL);
+            outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
+            st(g.crossfade, o, hn::IfThenElse(fading, crossfade - set(1.0f), crossfade));
+        }
+        // The transient's window runs on, silent (its mix is 0 while the voice is resident).
+        const V age = ld(g.transientAge, o);
+        st(g.transientAge, o,
+           hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
         st(g.outL, o, outL);
         st(g.outR, o, outR);
+        st(g.fresh, o, hn::Zero(d));
     }
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (spans[gi] == 0) continue;
@@ -402,12 +476,22 @@ HWY_AFTER_NAMESPACE();
 namespace nolve {
 
 HWY_EXPORT(RunGroups);
+HWY_EXPORT(RunEnvelopes);
 
 namespace {
 
 using P = Parameter;
 
 bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 2; }
+
+void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, std::size_t lane) noexcept {
+    const VoiceLanes::Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};
+    const VoiceLanes::Row* values[3] = {&g.ampValue, &g.filterValue, &g.auxValue};
+    const VoiceLanes::Row* deltas[3] = {&g.ampDelta, &g.filterDelta, &g.auxDelta};
+    e.stage = static_cast<Envelope::Stage>(static_cast<int32_t>(stages[which]->v[lane]));
+    e.value = values[which]->v[lane];
+    e.releaseDelta = deltas[which]->v[lane];
+}
 
 Voice::Layers& slot(Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
 const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
@@ -419,7 +503,7 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
     const float mode2 = p[P::osc2Mode];
     // Only while both slots rest on their analog oscillators, with nothing the kernel leaves out.
     if (mode1 > 0.0f || mode1 < 0.0f || mode2 > 0.0f || mode2 < 0.0f) return false;
-    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f) return false;
+    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
@@ -461,7 +545,8 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
 
 bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcept {
     if (v.usesLivingMaterials || v.modeBlend1 != 0.0f || v.modeBlend2 != 0.0f || v.filterFade > 0.0f) return false;
-    if (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f) return false;
+    // An automatic release (a gate) and a sounding transient play through the voice's own code.
+    if (v.gateRemaining >= 1 || (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f)) return false;
     if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
     for (std::size_t s = 0; s < 3; ++s) {
         const bool morphing = f.morphing[s];
@@ -516,6 +601,21 @@ void VoiceLanes::load(Voice& v, int index) noexcept {
             g.down[c][at + downSize].v[lane] = x;
         }
     }
+    const Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
+    Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};
+    Row* values[3] = {&g.ampValue, &g.filterValue, &g.auxValue};
+    Row* deltas[3] = {&g.ampDelta, &g.filterDelta, &g.auxDelta};
+    for (std::size_t e = 0; e < 3; ++e) {
+        stages[e]->v[lane] = static_cast<float>(static_cast<int32_t>(envelopes[e]->stage));
+        values[e]->v[lane] = envelopes[e]->value;
+        deltas[e]->v[lane] = envelopes[e]->releaseDelta;
+    }
+    g.counter.v[lane] = static_cast<float>(v.controlCounter);
+    g.crossfade.v[lane] = static_cast<float>(v.crossfade);
+    g.transitionL.v[lane] = v.transitionL;
+    g.transitionR.v[lane] = v.transitionR;
+    g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
+    g.fresh.v[lane] = 1.0f;
     g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
     g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
     g.resident.v[lane] = 1.0f;
@@ -527,6 +627,9 @@ void VoiceLanes::load(Voice& v, int index) noexcept {
 void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
+    g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
+    g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
     unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
     const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
@@ -562,6 +665,9 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
 void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
+    g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
+    g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
     if (v.unisonSerial_ != unisonSeen_[static_cast<std::size_t>(index)]) {
         unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
         const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
@@ -650,7 +756,15 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
         ov.upIndex = upIndex;
         ov.downIndex = downIndex;
     }
+    Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
+    for (std::size_t e = 0; e < 3; ++e) storeEnvelope(*envelopes[e], g, e, lane);
+    v.controlCounter = static_cast<int>(g.counter.v[lane]);
+    v.crossfade = static_cast<int>(g.crossfade.v[lane]);
+    if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
+    v.lastL = g.outL.v[lane];
+    v.lastR = g.outR.v[lane];
     g.resident.v[lane] = 0.0f;
+    g.fresh.v[lane] = 0.0f;
     --g.residentCount;
     resident_[static_cast<std::size_t>(index)] = false;
     --residentCount_;
@@ -669,28 +783,6 @@ void VoiceLanes::evictAll(VoicePool voices) noexcept {
     for (int i = 0; i < poolVoiceCount; ++i) evict(voices, i);
 }
 
-bool VoiceLanes::prepare(Voice& v, int index, const float* p) noexcept {
-    if (v.transientAge < v.transientSamples_) {
-        if (p[P::transientMix] > 0.0f) return false;
-        v.transientAge += 1;
-    }
-    Group& g = groups_[static_cast<std::size_t>(index / width)];
-    const auto lane = static_cast<std::size_t>(index % width);
-    const float accent = v.stepAccent ? 1.22f : 1.0f;
-    g.gain.v[lane] =
-        accent * v.amp.value * (0.25f + 0.75f * v.velocity) * clampOr(v.ampMod, 0.0f, 2.0f, 0.0f) * 0.28f;
-    if (v.crossfade > 0) {
-        g.fading.v[lane] = 1.0f;
-        g.fadeWeight.v[lane] = static_cast<float>(v.crossfade) / static_cast<float>(Voice::takeoverLength);
-        g.transitionL.v[lane] = v.transitionL;
-        g.transitionR.v[lane] = v.transitionR;
-        v.crossfade -= 1;
-    } else {
-        g.fading.v[lane] = 0.0f;
-    }
-    return true;
-}
-
 StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
     const float* p = in.parameters;
     Frame frame{};
@@ -705,74 +797,114 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         evictAll(voices);
         version_ = in.discreteVersion;
     }
-    frame.sampleRate = voices[0].sampleRate_;
-    frame.layerRate = voices[0].layerRate_;
-    frame.fadeStep = 200.0f / frame.sampleRate;
+    const Voice& first = voices[0];
+    const float sr = first.sampleRate_;
+    frame.sampleRate = sr;
+    frame.layerRate = first.layerRate_;
+    frame.fadeStep = 200.0f / sr;
+    frame.transientSamples = static_cast<float>(first.transientSamples_);
+    static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
+    static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
+    static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};
+    for (std::size_t e = 0; e < 3; ++e) {
+        const float sustain = p[sustains[e]];
+        frame.sustain[e] = sustain;
+        frame.attackStep[e] = 1.0f / std::max(p[attacks[e]] * sr, 1.0f);
+        frame.decayStep[e] = (1.0f - sustain) / std::max(p[decays[e]] * sr, 1.0f);
+    }
 
     std::array<StereoFrame, poolVoiceCount> out;
     std::array<bool, poolVoiceCount> sounding{};
     std::array<bool, poolVoiceCount> filtered{};
-    std::array<int, groupCount> spans{};
+    // The voices playing through their own code; resident ones start their sample in the lanes.
     for (std::size_t i = 0; i < voices.size(); ++i) {
+        if (resident_[i]) {
+            sounding[i] = true;
+            continue;
+        }
         Voice& v = voices[i];
         if (!v.active) continue;
-        const int index = static_cast<int>(i);
         sounding[i] = true;
-        const bool control = v.controlCounter == 0;
-        // A control block that changes the filter model copies the filters to crossfade them, and
-        // the crossfade plays through the voice's own code.
-        if (control && resident_[i] && truncToInt<int32_t>(p[P::filterType]) != v.filterModel) store(v, index);
+        if (v.controlCounter == 0) recheck_[i] = true;
         if (!v.beginSample(p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, out[i])) {
-            if (resident_[i]) store(v, index);
             continue;
         }
-        if (control) {
-            recheck_[i] = true;
-            if (resident_[i]) loadSettings(v, index);
-        }
-        if (!resident_[i] && recheck_[i] && supported) {
+        if (recheck_[i] && supported) {
             recheck_[i] = false;
-            if (canLoad(v, p, frame)) load(v, index);
-        }
-        if (resident_[i] && !prepare(v, index, p)) store(v, index);
-        if (resident_[i]) {
-            std::size_t group = i / width;
-            spans[group] = std::max(spans[group], frame.unison);
-            continue;
+            if (canLoad(v, p, frame)) {
+                load(v, static_cast<int>(i));
+                continue;
+            }
         }
         v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
         filtered[i] = true;
     }
     if (residentCount_ > 0) {
+        HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame);
+        // The voices that ended and the control blocks that are due, in the voices' own code.
         for (std::size_t group = 0; group < groups_.size(); ++group) {
-            const Group& g = groups_[group];
-            if (g.residentCount == 0) {
-                spans[group] = 0;
-                continue;
-            }
-            // Spans are kept in the lanes while resident.
+            Group& g = groups_[group];
+            if (g.residentCount == 0) continue;
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
-                if (g.resident.v[lane] > 0.0f) {
-                    spans[group] = std::max(spans[group], static_cast<int>(g.span.v[lane]));
+                if (g.ended.v[lane] == 0.0f && g.due.v[lane] == 0.0f) continue;
+                const std::size_t i = group * static_cast<std::size_t>(width) + lane;
+                const int index = static_cast<int>(i);
+                Voice& v = voices[i];
+                if (g.ended.v[lane] != 0.0f) {
+                    store(v, index);
+                    v.active = false;
+                    v.lastL = 0.0f;
+                    v.lastR = 0.0f;
+                    out[i] = {0.0f, 0.0f};
+                    continue;
+                }
+                // A control block that changes the filter model copies the filters to crossfade
+                // them, and the crossfade plays through the voice's own code.
+                const bool modelChange = truncToInt<int32_t>(p[P::filterType]) != v.filterModel;
+                if (modelChange) {
+                    store(v, index);
+                } else {
+                    for (std::size_t e = 0; e < 3; ++e) {
+                        Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
+                        storeEnvelope(*envelopes[e], g, e, lane);
+                    }
+                }
+                v.runControlBlock(p, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
+                if (modelChange) {
+                    recheck_[i] = true;
+                    v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
+                    filtered[i] = true;
+                } else {
+                    loadSettings(v, index);
                 }
             }
-            spans[group] = std::clamp(spans[group], 1, static_cast<int>(layers));
+        }
+    }
+    if (residentCount_ > 0) {
+        std::array<int, groupCount> spans{};
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            const Group& g = groups_[group];
+            if (g.residentCount == 0) continue;
+            // Spans are kept in the lanes while resident.
+            int span = frame.unison;
+            for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
+                if (g.resident.v[lane] > 0.0f) span = std::max(span, static_cast<int>(g.span.v[lane]));
+            }
+            spans[group] = std::clamp(span, 1, static_cast<int>(layers));
         }
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), spans.data(), frame);
+        laneSamples_ += static_cast<uint64_t>(residentCount_);
     }
     processFilterLanes(batch);
     StereoFrame sum{0.0f, 0.0f};
     for (std::size_t i = 0; i < voices.size(); ++i) {
         if (!sounding[i]) continue;
-        Voice& v = voices[i];
         if (resident_[i]) {
             const Group& g = groups_[i / width];
             const std::size_t lane = i % width;
             out[i] = {g.outL.v[lane], g.outR.v[lane]};
-            v.lastL = out[i].left;
-            v.lastR = out[i].right;
         } else if (filtered[i]) {
-            out[i] = v.renderBack(batch);
+            out[i] = voices[i].renderBack(batch);
         }
         sum.left += out[i].left;
         sum.right += out[i].right;

@@ -52,10 +52,15 @@ public:
         std::array<std::array<Row, 2 * upSize>, 2> up;
         std::array<std::array<Row, 2 * downSize>, 2> down;
         std::array<Filter, 2> filter;
-        // Written by the voices' scalar part every sample: output gain and takeover fade.
-        Row gain, fadeWeight, fading, transitionL, transitionR;
+        // The three envelopes (stage as the number of Envelope::Stage), the control-block counter,
+        // the takeover fade, the transient's age and the settings of the output gain.
+        Row ampStage, ampValue, ampDelta, filterStage, filterValue, filterDelta, auxStage, auxValue, auxDelta;
+        Row counter, crossfade, transitionL, transitionR, transientAge;
+        Row accent, velocity, ampMod;  // 1.22 or 1; 0.25 + 0.75 × velocity; ampMod held to 0...2
         Row outL, outR;
         Row resident;  // 1 where the lane holds its voice
+        Row fresh;     // 1 where the voice was loaded after its envelopes stepped in this sample
+        Row ended, due;  // set by the envelope step: the voice has ended; its control block is due
         std::array<int32_t, width> upOffset{}, downOffset{};  // the voice's ring index minus the group's
         int32_t upPos = 0;
         int32_t downPos = 0;
@@ -73,6 +78,9 @@ public:
         int32_t wave[3], waveB[3];
         bool morphing[3];  // waveform B is heard (its morph is above 0)
         float driveGain, makeup;
+        // Envelope::step's increments for the amplitude, filter and aux envelopes.
+        float attackStep[3], decayStep[3], sustain[3];
+        float transientSamples;
     };
 
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
@@ -83,6 +91,8 @@ public:
     void evict(VoicePool voices, int index) noexcept;
     void evictAll(VoicePool voices) noexcept;
     bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
+    // Voice samples rendered in the lanes so far.
+    uint64_t laneSamples() const noexcept { return laneSamples_; }
 
 private:
     bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
@@ -97,13 +107,12 @@ private:
     void storeSources(Voice& voice, int index) noexcept;
     void loadControl(const Voice& voice, int index) noexcept;
     void loadSettings(const Voice& voice, int index) noexcept;
-    // The voice's scalar work of a resident sample; false when the voice must play it itself.
-    bool prepare(Voice& voice, int index, const float* p) noexcept;
 
     std::array<Group, groupCount> groups_{};
     std::array<bool, poolVoiceCount> resident_{};
     std::array<bool, poolVoiceCount> recheck_{};
     int residentCount_ = 0;
+    uint64_t laneSamples_ = 0;
     std::array<bool, 3> morphing_{};
     std::array<uint32_t, poolVoiceCount> unisonSeen_{};
     // What the frame takes from the discrete parameters, converted again only when one changes.

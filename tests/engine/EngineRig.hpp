@@ -19,6 +19,7 @@ struct SynthProcessorTestAccess {
     static Voice& voice(SynthProcessor& s, int i) { return s.voices_.at(static_cast<std::size_t>(i)); }
     // false: every voice plays through its own code, the reference of the lane kernel.
     static bool& laneVoices(SynthProcessor& s) { return s.laneVoices_; }
+    static uint64_t laneSamples(const SynthProcessor& s) { return s.voiceLanes_.laneSamples(); }
     static float current(const SynthProcessor& s, Parameter p) { return s.value(p); }
     static float target(const SynthProcessor& s, Parameter p) { return s.targetValue(p); }
     static const std::array<float, Parameter::count>& glideRates(const SynthProcessor& s) { return s.glideRate_; }

@@ -23,6 +23,7 @@ struct Performance {
     std::vector<RenderCommand> setup;                         // the first block's events
     std::function<std::vector<RenderCommand>(int block)> play;  // every later block's events
     int blocks = 40;
+    bool inLanes = true;  // some voices play in the lanes
 };
 
 std::vector<RenderCommand> chord(int count, int first, int spacing, int64_t frame = 0) {
@@ -47,8 +48,10 @@ const std::vector<Performance>& performances() {
              if (block == 20) {
                  for (int n = 0; n < 24; ++n) e.push_back(noteOff(n, 36 + 3 * n));
              }
+             if (block == 40) e = chord(5, 60, 2, 100);  // into voices that have ended
              return e;
-         }},
+         },
+         80},
         // Every layer, every module on, both slots' modes moving: the voices' own code throughout.
         {"WorstCase",
          with({parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 7.0f), parameter(0, P::osc3Level, 0.5f),
@@ -56,7 +59,7 @@ const std::vector<Performance>& performances() {
                parameter(0, P::chorusMix, 0.5f), parameter(0, P::ensembleMix, 0.5f), parameter(0, P::delayMix, 0.3f),
                parameter(0, P::roomMix, 0.3f), parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Morph, 0.5f)},
               chord(24, 36, 3)),
-         nothing, 12},
+         nothing, 12, false},
         // Waveforms, morphs, unison counts and filter models changing under held notes, and the
         // FM, ring and transient modules switched in and out: voices move between the lanes and
         // their own code.
@@ -82,7 +85,9 @@ const std::vector<Performance>& performances() {
                              parameter(0, P::osc1Position, 0.4f), parameter(0, P::unisonCount, 3.0f)},
                             chord(8, 48, 5)),
          [](int block) {
-             return block == 10 ? std::vector<RenderCommand>{parameter(3, P::osc1Mode, 0.0f)}
+             // Back to the analog oscillators: once the mode crossfades are over, the lanes take over.
+             return block == 10 ? std::vector<RenderCommand>{parameter(3, P::osc1Mode, 0.0f),
+                                                             parameter(9, P::osc2Mode, 0.0f)}
                                 : std::vector<RenderCommand>{};
          }},
         {"LivingMaterials", with({parameter(0, P::livingMaterialsVersion, 1.0f)}, chord(6, 50, 4)),
@@ -124,6 +129,8 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
             }
         }
         EXPECT_TRUE(sounded);
+        EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
+        EXPECT_EQ(Access::laneSamples(reference.sp()), 0u);
     }
 }
 
