@@ -371,11 +371,13 @@ HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, 
 // The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the three
 // envelopes step; a lane whose amplitude envelope went idle is marked ended, one whose control
 // block is due is marked due, and the control counter moves on.
-void RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+// attention[i]: whether some lane of group i is ended or due.
+void RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         VoiceLanes::Group& g = groups[gi];
+        attention[gi] = false;
         if (g.residentCount == 0) continue;
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), ld(g.resident, o) > hn::Zero(d));
@@ -397,18 +399,30 @@ void RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
             st(g.counter, o, hn::IfThenElse(playing, next, counter));
             st(g.ended, o, hn::IfThenElseZero(ended, set(1.0f)));
             st(g.due, o, hn::IfThenElseZero(due, set(1.0f)));
+            attention[gi] = attention[gi] || !hn::AllFalse(d, hn::Or(ended, due));
         }
     }
 }
 
-// One sample of every resident lane of every group; spans[i]: the most layers any lane of
-// group i runs (0: the group has no resident lane).
-void RunGroups(VoiceLanes::Group* groups, const int* spans, const VoiceLanes::Frame& f) {
+// One sample of every resident lane of every group.
+void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     Chain chains[maxChains];
     int count = 0;
     const V drive = set(f.driveGain);
+    int spans[VoiceLanes::groupCount] = {};
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        VoiceLanes::Group& g = groups[gi];
+        if (g.residentCount == 0) continue;
+        // The most layers a resident lane runs: the unison count, or more while layers fade out.
+        V top = set(static_cast<float>(f.unison));
+        for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+            top = hn::Max(top, hn::IfThenElseZero(ld(g.resident, o) > hn::Zero(d), ld(g.span, o)));
+        }
+        const float most = hn::GetLane(hn::MaxOfLanes(d, top));
+        spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
+    }
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
@@ -840,11 +854,12 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         filtered[i] = true;
     }
     if (residentCount_ > 0) {
-        HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame);
+        std::array<bool, groupCount> attention{};
+        HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame, attention.data());
         // The voices that ended and the control blocks that are due, in the voices' own code.
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             Group& g = groups_[group];
-            if (g.residentCount == 0) continue;
+            if (!attention[group]) continue;
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
                 if (g.ended.v[lane] == 0.0f && g.due.v[lane] == 0.0f) continue;
                 const std::size_t i = group * static_cast<std::size_t>(width) + lane;
@@ -881,18 +896,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
     }
     if (residentCount_ > 0) {
-        std::array<int, groupCount> spans{};
-        for (std::size_t group = 0; group < groups_.size(); ++group) {
-            const Group& g = groups_[group];
-            if (g.residentCount == 0) continue;
-            // Spans are kept in the lanes while resident.
-            int span = frame.unison;
-            for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
-                if (g.resident.v[lane] > 0.0f) span = std::max(span, static_cast<int>(g.span.v[lane]));
-            }
-            spans[group] = std::clamp(span, 1, static_cast<int>(layers));
-        }
-        HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), spans.data(), frame);
+        HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
         laneSamples_ += static_cast<uint64_t>(residentCount_);
     }
     processFilterLanes(batch);
