@@ -484,6 +484,7 @@ HWY_AFTER_NAMESPACE();
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "SynthCore/Parameter.hpp"
 
@@ -821,11 +822,18 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};
     for (std::size_t e = 0; e < 3; ++e) {
-        const float sustain = p[sustains[e]];
-        frame.sustain[e] = sustain;
-        frame.attackStep[e] = 1.0f / std::max(p[attacks[e]] * sr, 1.0f);
-        frame.decayStep[e] = (1.0f - sustain) / std::max(p[decays[e]] * sr, 1.0f);
+        // Computed again only when a time or level changes (compared bit for bit, NaN included).
+        const std::array<float, 3> now{p[attacks[e]], p[decays[e]], p[sustains[e]]};
+        if (!envelopesKnown_ || std::memcmp(now.data(), envelopeFrom_[e].data(), sizeof now) != 0) {
+            envelopeFrom_[e] = now;
+            const float sustain = now[2];
+            envelopeSteps_[e] = {1.0f / std::max(now[0] * sr, 1.0f), (1.0f - sustain) / std::max(now[1] * sr, 1.0f)};
+        }
+        frame.sustain[e] = now[2];
+        frame.attackStep[e] = envelopeSteps_[e][0];
+        frame.decayStep[e] = envelopeSteps_[e][1];
     }
+    envelopesKnown_ = true;
 
     std::array<StereoFrame, poolVoiceCount> out;
     std::array<bool, poolVoiceCount> sounding{};

@@ -114,6 +114,10 @@ private:
     int residentCount_ = 0;
     uint64_t laneSamples_ = 0;
     std::array<bool, 3> morphing_{};
+    // The envelopes' times and sustain levels, and the increments computed from them.
+    std::array<std::array<float, 3>, 3> envelopeFrom_{};
+    std::array<std::array<float, 2>, 3> envelopeSteps_{};
+    bool envelopesKnown_ = false;
     std::array<uint32_t, poolVoiceCount> unisonSeen_{};
     // What the frame takes from the discrete parameters, converted again only when one changes.
     uint64_t frameVersion_ = 0;
