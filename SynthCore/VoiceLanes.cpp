@@ -574,12 +574,16 @@ bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcep
     return true;
 }
 
-void VoiceLanes::load(Voice& v, int index) noexcept {
+void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    // Only the layers that sound or fade out run; the others stay as they are in the voice (the
+    // unison count cannot change while the voice is resident).
+    const auto running = static_cast<std::size_t>(std::clamp(std::max(unison, v.layerSpan_), 1, Voice::layerCount));
+    runningLayers_[static_cast<std::size_t>(index)] = static_cast<int>(running);
     for (int s = 0; s < 3; ++s) {
         const Voice::Layers& layers = slot(v, s);
-        for (std::size_t k = 0; k < layers.size(); ++k) {
+        for (std::size_t k = 0; k < running; ++k) {
             const Oscillator& o = layers[k];
             Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
             os.phase.v[lane] = o.phase;
@@ -730,9 +734,10 @@ void VoiceLanes::store(Voice& v, int index) noexcept {
 void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    const auto running = static_cast<std::size_t>(runningLayers_[static_cast<std::size_t>(index)]);
     for (int s = 0; s < 3; ++s) {
         Voice::Layers& layers = slot(v, s);
-        for (std::size_t k = 0; k < layers.size(); ++k) {
+        for (std::size_t k = 0; k < running; ++k) {
             Oscillator& o = layers[k];
             const Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
             o.phase = os.phase.v[lane];
@@ -854,7 +859,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         if (recheck_[i] && supported) {
             recheck_[i] = false;
             if (canLoad(v, p, frame)) {
-                load(v, static_cast<int>(i));
+                load(v, static_cast<int>(i), frame.unison);
                 continue;
             }
         }

@@ -97,7 +97,7 @@ public:
 private:
     bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
     static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
-    void load(Voice& voice, int index) noexcept;
+    void load(Voice& voice, int index, int unison) noexcept;
     void store(Voice& voice, int index) noexcept;
     // The parts of load and store around a control block. Unless it changes the filter model
     // (which evicts the voice first), a control block sets only the filters' coefficients and the
@@ -111,6 +111,7 @@ private:
     std::array<Group, groupCount> groups_{};
     std::array<bool, poolVoiceCount> resident_{};
     std::array<bool, poolVoiceCount> recheck_{};
+    std::array<int, poolVoiceCount> runningLayers_{};  // layers loaded: the unison count or the fading span
     int residentCount_ = 0;
     uint64_t laneSamples_ = 0;
     std::array<bool, 3> morphing_{};
