@@ -54,8 +54,8 @@ void AnalogFilter::configureLike(const AnalogFilter& other) noexcept {
     feedback = other.feedback;
 }
 
-void AnalogFilter::configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept {
-    const int32_t m = clampInt(model, ladder24, biteHigh);
+void AnalogFilter::configure(int32_t newModel, float cutoff, float resonance, float sampleRate) noexcept {
+    const int32_t m = clampInt(newModel, ladder24, biteHigh);
     enterModel(m);
 
     const float upper = 0.4f * sampleRate < 20000.0f ? 0.4f * sampleRate : 20000.0f;

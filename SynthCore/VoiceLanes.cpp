@@ -582,9 +582,9 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     const auto running = static_cast<std::size_t>(std::clamp(std::max(unison, v.layerSpan_), 1, Voice::layerCount));
     runningLayers_[static_cast<std::size_t>(index)] = static_cast<int>(running);
     for (int s = 0; s < 3; ++s) {
-        const Voice::Layers& layers = slot(v, s);
+        const Voice::Layers& oscillators = slot(v, s);
         for (std::size_t k = 0; k < running; ++k) {
-            const Oscillator& o = layers[k];
+            const Oscillator& o = oscillators[k];
             Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
             os.phase.v[lane] = o.phase;
             os.triangle.v[lane] = o.triangle;
@@ -736,9 +736,9 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     const auto lane = static_cast<std::size_t>(index % width);
     const auto running = static_cast<std::size_t>(runningLayers_[static_cast<std::size_t>(index)]);
     for (int s = 0; s < 3; ++s) {
-        Voice::Layers& layers = slot(v, s);
+        Voice::Layers& oscillators = slot(v, s);
         for (std::size_t k = 0; k < running; ++k) {
-            Oscillator& o = layers[k];
+            Oscillator& o = oscillators[k];
             const Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
             o.phase = os.phase.v[lane];
             o.triangle = os.triangle.v[lane];

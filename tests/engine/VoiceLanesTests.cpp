@@ -135,7 +135,7 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Performances, VoiceLanesMatch, ::testing::ValuesIn(performances()),
-                         [](const ::testing::TestParamInfo<Performance>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Performance>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace nolve
