@@ -35,6 +35,7 @@ struct ScalarLanes {
     static HWY_INLINE M both(M a, M b) noexcept { return a && b; }
     static HWY_INLINE M either(M a, M b) noexcept { return a || b; }
     static HWY_INLINE M negate(M a) noexcept { return !a; }
+    static HWY_INLINE bool allTrue(M a) noexcept { return a; }
 };
 
 // The lane type of a Highway vector of floats.
@@ -63,6 +64,7 @@ struct VectorLanes {
     static HWY_INLINE M both(M a, M b) noexcept { return hwy::HWY_NAMESPACE::And(a, b); }
     static HWY_INLINE M either(M a, M b) noexcept { return hwy::HWY_NAMESPACE::Or(a, b); }
     static HWY_INLINE M negate(M a) noexcept { return hwy::HWY_NAMESPACE::Not(a); }
+    static HWY_INLINE bool allTrue(M a) noexcept { return hwy::HWY_NAMESPACE::AllTrue(D(), a); }
 };
 
 // AnalogFilter::saturate: the clamp to +-3 sends NaN to -3, as the scalar clamp does.
@@ -109,6 +111,12 @@ HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const
         // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
         const V out = L::select(c[j].twelve, s[j].z2, s[j].z4) * c[j].gain;
         const M ok = L::both(L::finite(x[j]), L::finite(out));
+        // Every lane finite is the rule; the state then stays off the test's dependency chain.
+        if (L::allTrue(ok)) {
+            s[j].s4 = saturateLanes<L>(s[j].z4);
+            y[j] = out;
+            continue;
+        }
         s[j].z1 = L::keep(s[j].z1, ok);
         s[j].z2 = L::keep(s[j].z2, ok);
         s[j].z3 = L::keep(s[j].z3, ok);
@@ -160,6 +168,10 @@ HWY_INLINE void stateVariableSteps(StateVariableState<L>* s, const StateVariable
         // Tested before the bite models' output saturation, which would hide a runaway state as +-1.
         const M ok = L::both(L::finite(x[j]), L::finite(out));
         out = L::select(c[j].bite, saturateLanes<L>(L::set(1.6f) * out), out);
+        if (L::allTrue(ok)) {
+            y[j] = out;
+            continue;
+        }
         s[j].ic1 = L::keep(s[j].ic1, ok);
         s[j].ic2 = L::keep(s[j].ic2, ok);
         cleared[j] = L::either(cleared[j], L::negate(ok));
