@@ -71,7 +71,9 @@ struct VectorLanes {
 template <class L>
 HWY_INLINE typename L::V saturateLanes(typename L::V v) noexcept {
     using V = typename L::V;
-    const V w = L::minOr(L::maxOr(v, L::set(-3.0f)), L::set(3.0f));
+    // Inside +-3 the clamp changes nothing; the test keeps it off the dependency chain.
+    const bool inside = L::allTrue(L::both(v >= L::set(-3.0f), v <= L::set(3.0f)));
+    const V w = inside ? v : L::minOr(L::maxOr(v, L::set(-3.0f)), L::set(3.0f));
     const V w2 = w * w;
     return w * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
 }
