@@ -51,11 +51,11 @@ HWY_INLINE V clampOr(V v, float lo, float hi, float ifNaN) {
 
 // Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
 // and none is needed while no lane is near a discontinuity.
-HWY_INLINE V blep(V x, V dt) {
+HWY_INLINE V blep(V x, V dt, M active) {
     const M rising = x < dt;
     const M falling = x > set(1.0f) - dt;
     const M near = hn::Or(rising, falling);
-    if (hn::AllFalse(D(), near)) return hn::Zero(D());
+    if (hn::AllFalse(D(), hn::And(near, active))) return hn::Zero(D());
     const V u = hn::IfThenElse(rising, x, x - set(1.0f)) / dt;
     const V up = (set(2.0f) * u - u * u) - set(1.0f);
     const V down = (u * u + set(2.0f) * u) + set(1.0f);
@@ -92,15 +92,16 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const V w = L::minOr(L::maxOr(widthIn, set(0.05f)), set(0.95f));
     const V t = ld(os.phase, o);
 
-    const V edge = blep(t, dt);
-    const V square = (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - set(0.5f)), dt);
+    const V edge = blep(t, dt, active);
+    const V square =
+        (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - set(0.5f)), dt, active);
     const V triangle = (ld(os.triangle, o) + set(4.0f) * dt * square) * (set(1.0f) - dt);
 
     const M fading = fade > hn::Zero(D());
     const bool anyFading = !hn::AllFalse(D(), hn::And(fading, active));
     Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
     if (wave == 1 || waveB == 1 || anyFading) {
-        s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
+        s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt, active);
     }
 
     const M morphing = m > hn::Zero(D());
