@@ -792,19 +792,27 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
 }
 
 void VoiceLanes::evict(VoicePool voices, int index) noexcept {
-    if (resident(index)) store(voices[static_cast<std::size_t>(index)], index);
-    recheck_[static_cast<std::size_t>(index)] = true;
+    const auto i = static_cast<std::size_t>(index);
+    if (resident_[i]) store(voices[i], index);
+    recheck_[i] = true;
+    if (!candidate_[i]) {
+        candidate_[i] = true;
+        ++candidateCount_;
+    }
 }
 
 void VoiceLanes::evictAll(VoicePool voices) noexcept {
     if (residentCount_ == 0) {
         recheck_.fill(true);
+        candidate_.fill(true);
+        candidateCount_ = poolVoiceCount;
         return;
     }
     for (int i = 0; i < poolVoiceCount; ++i) evict(voices, i);
 }
 
 StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
+    if (candidateCount_ == 0) return {0.0f, 0.0f};  // no voice playing
     const float* p = in.parameters;
     Frame frame{};
     const bool supported = frameSupported(p, in.discreteVersion, frame);
@@ -850,8 +858,13 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             sounding[i] = true;
             continue;
         }
+        if (!candidate_[i]) continue;
         Voice& v = voices[i];
-        if (!v.active) continue;
+        if (!v.active) {
+            candidate_[i] = false;
+            --candidateCount_;
+            continue;
+        }
         sounding[i] = true;
         if (v.controlCounter == 0) recheck_[i] = true;
         if (!v.beginSample(p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, out[i])) {

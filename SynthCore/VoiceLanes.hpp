@@ -111,6 +111,10 @@ private:
     std::array<Group, groupCount> groups_{};
     std::array<bool, poolVoiceCount> resident_{};
     std::array<bool, poolVoiceCount> recheck_{};
+    // Voices that may be active: a voice starts only after being evicted, so the others are skipped
+    // without touching them.
+    std::array<bool, poolVoiceCount> candidate_{};
+    int candidateCount_ = 0;
     std::array<int, poolVoiceCount> runningLayers_{};  // layers loaded: the unison count or the fading span
     int residentCount_ = 0;
     uint64_t laneSamples_ = 0;
