@@ -156,7 +156,7 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                         float wheel, float pressure, float bend, float motion, StereoFrame& out,
                         FilterLaneBatch& batch, uint64_t discreteVersion, bool wide) noexcept {
-    if (!beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)) return false;
+    if (!beginSampleOn(wide, p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)) return false;
     renderSourcesOn(wide, p, bank, batch, discreteVersion);
     return true;
 }
@@ -563,11 +563,28 @@ __attribute__((target("avx2"), flatten)) void Voice::renderSourcesWide(const flo
                                                                        uint64_t discreteVersion) noexcept {
     renderSources(p, bank, batch, discreteVersion);
 }
+__attribute__((target("avx2"), flatten)) bool Voice::beginSampleWide(const float* p, const float* targets, float lfo1,
+                                                                     float lfo2, float wheel, float pressure,
+                                                                     float bend, float motion,
+                                                                     StereoFrame& out) noexcept {
+    return beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out);
+}
+
+__attribute__((target("avx2"), flatten)) StereoFrame Voice::renderBackWide(const FilterLaneBatch& batch) noexcept {
+    return renderBack(batch);
+}
 #else
 void Voice::renderSourcesWide(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                               uint64_t discreteVersion) noexcept {
     renderSources(p, bank, batch, discreteVersion);
 }
+
+bool Voice::beginSampleWide(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                            float bend, float motion, StereoFrame& out) noexcept {
+    return beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out);
+}
+
+StereoFrame Voice::renderBackWide(const FilterLaneBatch& batch) noexcept { return renderBack(batch); }
 #endif
 
 StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
@@ -618,7 +635,7 @@ StereoFrame renderVoicePool(VoicePool voices, const VoiceInputs& in, FilterLaneB
     StereoFrame sum{0.0f, 0.0f};
     for (std::size_t i = 0; i < count; ++i) {
         if (!sounding[i]) continue;
-        if (filtered[i]) out[i] = voices[i].renderBack(batch);
+        if (filtered[i]) out[i] = voices[i].renderBackOn(in.wide, batch);
         sum.left += out[i].left;
         sum.right += out[i].right;
     }

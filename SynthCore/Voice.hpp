@@ -83,6 +83,9 @@ public:
                      float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
                      FilterLaneBatch& batch, uint64_t discreteVersion = 0, bool wide = false) noexcept;
     StereoFrame renderBack(const FilterLaneBatch& batch) noexcept;
+    StereoFrame renderBackOn(bool wide, const FilterLaneBatch& batch) noexcept {
+        return wide ? renderBackWide(batch) : renderBack(batch);
+    }
 
     // --- note fields, written by the processor at a note start ---
     bool active = false;
@@ -184,6 +187,14 @@ private:
                          uint64_t discreteVersion) noexcept {
         wide ? renderSourcesWide(p, bank, batch, discreteVersion) : renderSources(p, bank, batch, discreteVersion);
     }
+    bool beginSampleWide(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                         float bend, float motion, StereoFrame& out) noexcept;
+    bool beginSampleOn(bool wide, const float* p, const float* targets, float lfo1, float lfo2, float wheel,
+                       float pressure, float bend, float motion, StereoFrame& out) noexcept {
+        return wide ? beginSampleWide(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)
+                    : beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out);
+    }
+    StereoFrame renderBackWide(const FilterLaneBatch& batch) noexcept;
 
     void updateWholeNumbers(const float* p) noexcept;
 

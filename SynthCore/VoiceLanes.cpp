@@ -859,6 +859,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             continue;
         }
         if (!candidate_[i]) continue;
+        // The next voice that plays through its own code is asked for while this one plays.
+        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1]) voices[i + 1].prefetch();
         Voice& v = voices[i];
         if (!v.active) {
             candidate_[i] = false;
@@ -867,10 +869,12 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         sounding[i] = true;
         if (v.controlCounter == 0) recheck_[i] = true;
-        if (!v.beginSample(p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, out[i])) {
+        if (!v.beginSampleOn(in.wide, p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion,
+                             out[i])) {
             continue;
         }
-        if (recheck_[i] && supported) {
+        // A few voices play faster through their own code than in mostly empty lanes.
+        if (recheck_[i] && supported && (residentCount_ > 0 || sounding_ >= minimumLaneVoices)) {
             recheck_[i] = false;
             if (canLoad(v, p, frame)) {
                 load(v, static_cast<int>(i), frame.unison);
@@ -928,14 +932,16 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     processFilterLanes(batch);
     StereoFrame sum{0.0f, 0.0f};
+    sounding_ = 0;
     for (std::size_t i = 0; i < voices.size(); ++i) {
         if (!sounding[i]) continue;
+        ++sounding_;
         if (resident_[i]) {
             const Group& g = groups_[i / width];
             const std::size_t lane = i % width;
             out[i] = {g.outL.v[lane], g.outR.v[lane]};
         } else if (filtered[i]) {
-            out[i] = voices[i].renderBack(batch);
+            out[i] = voices[i].renderBackOn(in.wide, batch);
         }
         sum.left += out[i].left;
         sum.right += out[i].right;

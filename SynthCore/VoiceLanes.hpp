@@ -115,6 +115,8 @@ private:
     // without touching them.
     std::array<bool, poolVoiceCount> candidate_{};
     int candidateCount_ = 0;
+    int sounding_ = 0;  // voices that played in the last frame
+    static constexpr int minimumLaneVoices = 4;
     std::array<int, poolVoiceCount> runningLayers_{};  // layers loaded: the unison count or the fading span
     int residentCount_ = 0;
     uint64_t laneSamples_ = 0;
