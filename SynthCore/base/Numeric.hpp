@@ -51,12 +51,15 @@ template <typename I, typename F>
 constexpr I truncToInt(F v) noexcept {
     static_assert(std::is_integral_v<I> && std::is_floating_point_v<F>);
     if (v != v) return 0;
-    // Powers of two are exact in every float type, so these bounds compare exactly.
-    constexpr long double upper = static_cast<long double>(std::numeric_limits<I>::max()) + 1.0L;
-    constexpr long double lower = static_cast<long double>(std::numeric_limits<I>::min());
-    const long double x = static_cast<long double>(v);
+    // Powers of two are exact in every float type, so these bounds compare exactly. The bounds of
+    // a 32-bit integer, less 1, are exact in double too, and double arithmetic avoids the slow
+    // extended-precision conversions on the audio path.
+    using W = std::conditional_t<(sizeof(I) <= 4 && sizeof(F) <= sizeof(double)), double, long double>;
+    constexpr W upper = static_cast<W>(std::numeric_limits<I>::max()) + W{1};
+    constexpr W lower = static_cast<W>(std::numeric_limits<I>::min());
+    const W x = static_cast<W>(v);
     if (x >= upper) return std::numeric_limits<I>::max();
-    if (x <= lower - 1.0L) return std::numeric_limits<I>::min();
+    if (x <= lower - W{1}) return std::numeric_limits<I>::min();
     return static_cast<I>(x);
 }
 

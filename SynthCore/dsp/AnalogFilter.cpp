@@ -1,11 +1,40 @@
 #include "SynthCore/dsp/AnalogFilter.hpp"
 
+#include <hwy/highway.h>
+
+#include "SynthCore/dsp/AnalogFilterStep-inl.hpp"
+
 namespace nolve {
 
-void AnalogFilter::configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept {
-    const int32_t m = clampInt(model, ladder24, biteHigh);
+float AnalogFilter::process(float x) noexcept {
+    using L = HWY_NAMESPACE::ScalarLanes;
+    bool cleared = false;
+    float y;
+    if (model < lowPass) {
+        HWY_NAMESPACE::LadderState<L> s{z1, z2, z3, z4, saturate(z1), saturate(z2), saturate(z3), saturate(z4)};
+        const HWY_NAMESPACE::LadderSettings<L> c{alpha, feedback, 1.0f + 0.15f * feedback, model == ladder12};
+        HWY_NAMESPACE::ladderSteps<L, 1>(&s, &c, &x, &y, &cleared);
+        z1 = s.z1;
+        z2 = s.z2;
+        z3 = s.z3;
+        z4 = s.z4;
+    } else {
+        HWY_NAMESPACE::StateVariableState<L> s{ic1, ic2};
+        const HWY_NAMESPACE::StateVariableSettings<L> c{
+            g, k, 0.12f * feedback, 1.0f + g * (g + k), model >= biteLow, model == lowPass || model == biteLow,
+            model == highPass || model >= biteHigh, model == bandPass};
+        HWY_NAMESPACE::stateVariableSteps<L, 1>(&s, &c, &x, &y, &cleared);
+        ic1 = s.ic1;
+        ic2 = s.ic2;
+    }
+    // The running family's state is already zero; the other family's goes too.
+    if (cleared) clearState();
+    return y;
+}
+
+void AnalogFilter::enterModel(int32_t m) noexcept {
     const bool enteringLadder = m < lowPass;
-    if (enteringLadder != (this->model < lowPass)) {
+    if (enteringLadder != (model < lowPass)) {
         // Only the family being entered starts from zero; the other keeps its state for a
         // later switch back.
         if (enteringLadder) {
@@ -14,7 +43,20 @@ void AnalogFilter::configure(int32_t model, float cutoff, float resonance, float
             ic1 = ic2 = 0.0f;
         }
     }
-    this->model = m;
+    model = m;
+}
+
+void AnalogFilter::configureLike(const AnalogFilter& other) noexcept {
+    enterModel(other.model);
+    alpha = other.alpha;
+    g = other.g;
+    k = other.k;
+    feedback = other.feedback;
+}
+
+void AnalogFilter::configure(int32_t newModel, float cutoff, float resonance, float sampleRate) noexcept {
+    const int32_t m = clampInt(newModel, ladder24, biteHigh);
+    enterModel(m);
 
     const float upper = 0.4f * sampleRate < 20000.0f ? 0.4f * sampleRate : 20000.0f;
     float c = clampOr(cutoff, 20.0f, 20000.0f, 20.0f);

@@ -27,8 +27,13 @@ struct AnalogFilter {
     // so the transcendental functions live here. A model outside 0...7 is held to that range.
     void configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept;
 
+    // The same as configure with the arguments `other` was last configured with: the model and
+    // coefficients are copied, so the transcendental functions run once for a pair of channels.
+    void configureLike(const AnalogFilter& other) noexcept;
+
     // One oversampled value in, one out. A non-finite input or result clears the state and
-    // gives 0, so a runaway filter restarts from silence.
+    // gives 0, so a runaway filter restarts from silence. The step itself is written once, in
+    // AnalogFilterStep-inl.hpp, for this scalar path and the lane kernels alike.
     float process(float x) noexcept;
 
     // Odd soft clip: slope 1 at 0, s(+-3) = +-1, flat beyond; a NaN counts as -3.
@@ -38,57 +43,13 @@ struct AnalogFilter {
         return w * (27.0f + w2) / (27.0f + 9.0f * w2);
     }
 
+    // Sets the model, zeroing the state of the family being entered.
+    void enterModel(int32_t m) noexcept;
+
     void clearState() noexcept {
         z1 = z2 = z3 = z4 = 0.0f;
         ic1 = ic2 = 0.0f;
     }
 };
-
-inline float AnalogFilter::process(float x) noexcept {
-    if (!std::isfinite(x)) {
-        // Checked first: the saturation would otherwise turn an infinity into a full-scale push.
-        clearState();
-        return 0.0f;
-    }
-    float y;
-    if (model < lowPass) {
-        const float u = x - feedback * z4;
-        z1 += alpha * (saturate(u) - saturate(z1));
-        z2 += alpha * (saturate(z1) - saturate(z2));
-        z3 += alpha * (saturate(z2) - saturate(z3));
-        z4 += alpha * (saturate(z3) - saturate(z4));
-        // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
-        y = (model == ladder12 ? z2 : z4) * (1.0f + 0.15f * feedback);
-    } else {
-        const bool bite = model >= biteLow;
-        const float in = bite ? saturate(1.5f * x - 0.12f * feedback * saturate(ic2)) : x;
-        const float band = (g * (in - ic2) + ic1) / (1.0f + g * (g + k));
-        const float low = ic2 + g * band;
-        ic1 = 2.0f * band - ic1;
-        ic2 = 2.0f * low - ic2;
-        const float high = in - k * band - low;
-        switch (model) {
-            case lowPass: y = low; break;
-            case highPass: y = high; break;
-            case bandPass: y = band; break;
-            case notch: y = low + high; break;
-            case biteLow: y = low; break;
-            default: y = high; break;  // biteHigh
-        }
-        if (bite) {
-            // Tested before the output saturation, which would hide a runaway state as +-1.
-            if (!std::isfinite(y)) {
-                clearState();
-                return 0.0f;
-            }
-            return saturate(1.6f * y);
-        }
-    }
-    if (!std::isfinite(y)) {
-        clearState();
-        return 0.0f;
-    }
-    return y;
-}
 
 }  // namespace nolve

@@ -15,6 +15,9 @@
 #include "SynthCore/factory/FactoryArps.hpp"
 
 namespace nolve {
+
+// The voice pool renders the processor's voices whole, with room for all their filters.
+static_assert(SynthProcessor::voiceCount == poolVoiceCount);
 namespace {
 
 using P = Parameter;
@@ -87,8 +90,7 @@ SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std:
       voices_(makeVoices(sampleRate, std::make_index_sequence<voiceCount>{})),
       effects_(sampleRate),
       ensemble_(sampleRate),
-      smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))),
-      filterWidth_(widestFilterWidth()) {
+      smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))) {
     wavetableBanks_.reserve(8);
     wavetableBanks_.push_back(std::make_unique<PublishedBank>(nextBankEpoch_++, importedWavetable));
     synth_bridge_set_bank(bridge_.get(), static_cast<WavetableBank*>(wavetableBanks_.back().get()));
@@ -145,9 +147,13 @@ void SynthProcessor::render(float* left, float* right, int64_t frames, uint64_t 
 
     float peakL = 0.0f;
     float peakR = 0.0f;
+    wideVoices_ = filterLanesWide();
     if (frames > 0 && left != nullptr && right != nullptr && bank != nullptr) {
         renderFrames(left, right, frames, windowStart, elapsed, events, *bank, peakL, peakR);
     }
+
+    // Between calls every voice holds its own state, for whoever looks at it.
+    voiceLanes_.evictAll(voices_);
 
     int32_t activeVoices = 0;
     for (const Voice& voice : voices_) activeVoices += voice.active ? 1 : 0;
@@ -246,9 +252,11 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    const VoiceInputs inputs{p_.data(), &bank, target_.data(), lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
-                             discreteVersion_};
-    StereoFrame sum = renderVoicePool(voices_, inputs, filterLanes_, filterWidth_);
+    const VoiceInputs inputs{p_.data(), &bank,  target_.data(), lfo1,          lfo2,
+                             wheel_,    pressure_, bend_,        motionSignal_, discreteVersion_,
+                             wideVoices_};
+    StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
+                                  : renderVoicePool(voices_, inputs, filterLanes_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.
     if (!std::isfinite(sum.left)) sum.left = 0.0f;
     if (!std::isfinite(sum.right)) sum.right = 0.0f;
@@ -282,6 +290,8 @@ void SynthProcessor::apply(const SynthCommand& raw) noexcept {
     const std::optional<NormalisedCommand> command =
         normaliseCommand(raw.kind, raw.index, raw.a, raw.b, raw.c, raw.d);
     if (!command) return;
+    // A command may start, stop or change any voice.
+    voiceLanes_.evictAll(voices_);
     const int32_t index = command->index;
     const auto slot = static_cast<std::size_t>(index);
     switch (command->kind) {
@@ -539,6 +549,7 @@ Voice& SynthProcessor::startNote(int64_t note, NoteOrigin origin, int64_t gate, 
             }
         }
     }
+    voiceLanes_.evict(voices_, chosen);
     Voice& voice = voices_[static_cast<std::size_t>(chosen)];
 
     age_ += 1;
@@ -856,6 +867,7 @@ void SynthProcessor::firePendingSequencerNotes() noexcept {
         }
         if (sounding != nullptr) {
             // A tie or slide carries on the sounding note: new pitch, no new attack.
+            voiceLanes_.evictAll(voices_);
             Voice& voice = *sounding;
             voice.note = static_cast<int>(sequenceNote_);
             voice.velocity = sequenceVelocity_;

@@ -17,6 +17,7 @@
 #include "SynthCore/model/SequenceStep.hpp"
 #include "SynthCore/dsp/StereoEffects.hpp"
 #include "SynthCore/engine/Voice.hpp"
+#include "SynthCore/engine/VoiceLanes.hpp"
 #include "SynthCore/model/Wavetable.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
@@ -198,8 +199,10 @@ private:
     float dcInputL_ = 0.0f, dcInputR_ = 0.0f;
     float dcL_ = 0.0f, dcR_ = 0.0f;
     float smoothing_;
-    FilterWidth filterWidth_;  // chosen once, so the render thread never asks the processor
     FilterLaneBatch filterLanes_;  // the filter work of one frame
+    VoiceLanes voiceLanes_;        // the voices whose sound path runs in vector lanes
+    bool laneVoices_ = true;       // false: every voice plays through its own code (the reference)
+    bool wideVoices_ = false;      // the voices' own code runs its AVX2 compile; set per render call
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;
     uint64_t windowStart_ = 0;

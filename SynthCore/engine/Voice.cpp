@@ -43,464 +43,6 @@ inline float moveBlend(float blend, float target, float rate) noexcept {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// Filters of many voices at once. The code is written once over vectors of W floats (GCC vector
-// extensions) and compiled for SSE2 (W = 4) and, where the processor has it, AVX2 (W = 8).
-// Every operation is a single-precision IEEE operation, as in the scalar code it stands for,
-// and nothing is contracted into fused operations, so each lane's results are bit for bit
-// those of tanh4 and AnalogFilter::process, whatever the width.
-
-// The helpers are always inlined, so that each width's entry point compiles them whole for its
-// instruction set (at every optimisation level); they use no instruction-set intrinsics of
-// their own beyond SSE2.
-#define NOLVE_INLINE inline __attribute__((always_inline))
-
-// The helpers below take and return vectors wider than the default target's registers; they are
-// always inlined into the entry point compiled for that width, so no call ever passes such a
-// vector across a function boundary and the ABI notes GCC gives about them do not apply. (GCC
-// reports them at the end of the file, so the note stays off to the end.)
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-namespace {
-
-template <int W>
-struct Vec {
-    typedef float F __attribute__((vector_size(4 * W)));
-    typedef int32_t I __attribute__((vector_size(4 * W)));
-};
-
-template <class V, typename S>
-NOLVE_INLINE V splat(S v) noexcept {
-    return V{} + v;
-}
-
-// maxps and minps: a NaN in the first operand gives the second, the rule of the scalar clamp.
-typedef float F4 __attribute__((vector_size(16)));
-typedef float F8 __attribute__((vector_size(32)));
-
-template <class F>
-NOLVE_INLINE F maxOf(const F& a, const F& b) noexcept {
-    return a > b ? a : b;
-}
-template <class F>
-NOLVE_INLINE F minOf(const F& a, const F& b) noexcept {
-    return a < b ? a : b;
-}
-
-// A bound GCC cannot see through, so that maxOf and minOf against it compile to single
-// max and min instructions (against a visible constant GCC compares and blends instead).
-template <class F>
-NOLVE_INLINE F bound(float v) noexcept {
-    // The barrier holds the scalar, which every compiler accepts in an SSE register whatever
-    // the vector width.
-    asm("" : "+x"(v));
-    return F{} + v;
-}
-
-// AnalogFilter::saturate lane by lane; the clamp sends NaN to -3 as the scalar one does. Made
-// once per batch, so that its bounds are set up once.
-template <class F>
-struct Saturation {
-    F lo;
-    F hi;
-
-    NOLVE_INLINE Saturation() noexcept : lo(bound<F>(-3.0f)), hi(bound<F>(3.0f)) {}
-
-    NOLVE_INLINE F operator()(const F& v) const noexcept {
-        const F w = minOf(maxOf(v, lo), hi);
-        const F w2 = w * w;
-        return w * (splat<F>(27.0f) + w2) / (splat<F>(27.0f) + splat<F>(9.0f) * w2);
-    }
-};
-
-// All ones where the value is neither infinite nor NaN.
-template <class F, class I>
-NOLVE_INLINE I finiteLanes(const F& v) noexcept {
-    return (v - v) == splat<F>(0.0f);
-}
-
-template <class F, class I>
-NOLVE_INLINE F keep(const F& v, const I& mask) noexcept {
-    return reinterpret_cast<F>(reinterpret_cast<I>(v) & mask);
-}
-
-// exp of values in [0, 20]: the Cephes single-precision reduction and polynomial.
-template <class F, class I>
-NOLVE_INLINE F expLanes(const F& value) noexcept {
-    F x = value;
-    const I n = __builtin_convertvector(x * 1.44269504088896341f + 0.5f, I);
-    const F fn = __builtin_convertvector(n, F);
-    x = (x - fn * 0.693359375f) - fn * -2.12194440e-4f;
-    const F z = x * x;
-    F y = splat<F>(1.9875691500e-4f);
-    y = y * x + 1.3981999507e-3f;
-    y = y * x + 8.3334519073e-3f;
-    y = y * x + 4.1665795894e-2f;
-    y = y * x + 1.6666665459e-1f;
-    y = y * x + 5.0000001201e-1f;
-    y = (y * z + x) + 1.0f;
-    return y * reinterpret_cast<F>((n + 127) << 23);
-}
-
-template <class F, class I>
-NOLVE_INLINE F tanhLanes(const F& x) noexcept {
-    const I signBit = splat<I>(std::numeric_limits<int32_t>::min());
-    const I bits = reinterpret_cast<I>(x);
-    const F magnitude = reinterpret_cast<F>(bits & ~signBit);
-    // Near 0 an odd polynomial; beyond, 1 - 2 / (exp(2|x|) + 1), which no longer cancels. Both
-    // work on |x| and the sign goes back on at the end (tanh is odd, and -0 stays -0).
-    const F z = x * x;
-    F p = splat<F>(-5.70498872745e-3f);
-    p = p * z + 2.06390887954e-2f;
-    p = p * z + -5.37397155531e-2f;
-    p = p * z + 1.33314422036e-1f;
-    p = p * z + -3.33332819422e-1f;
-    const F small = p * z * magnitude + magnitude;
-    const F a = minOf(magnitude, bound<F>(10.0f));
-    const F large = 1.0f - 2.0f / (expLanes<F, I>(a + a) + 1.0f);
-    const F unsignedOut = magnitude < 0.625f ? small : large;
-    const F out = reinterpret_cast<F>(reinterpret_cast<I>(unsignedOut) | (bits & signBit));
-    return x != x ? x : out;
-}
-
-// A group is W consecutive lanes of one family, starting at lane `at`.
-using Family = FilterLaneBatch::Family;
-
-template <class F>
-NOLVE_INLINE F column(const std::array<float, FilterLaneBatch::size>& values, int at) noexcept {
-    F x;
-    std::memcpy(&x, values.data() + at, sizeof x);
-    return x;
-}
-
-template <class F>
-NOLVE_INLINE void setColumn(std::array<float, FilterLaneBatch::size>& values, int at, const F& x) noexcept {
-    std::memcpy(values.data() + at, &x, sizeof x);
-}
-
-// Four consecutive fields of W filters, read row by row (one 16-byte load per filter) and turned
-// into four columns; and back. The fields of AnalogFilter lie in this order:
-static_assert(offsetof(AnalogFilter, z1) == 0 && offsetof(AnalogFilter, z4) == 12 && offsetof(AnalogFilter, ic1) == 16 &&
-              offsetof(AnalogFilter, ic2) == 20 && offsetof(AnalogFilter, alpha) == 24 && offsetof(AnalogFilter, g) == 28 &&
-              offsetof(AnalogFilter, k) == 32 && offsetof(AnalogFilter, feedback) == 36 &&
-              offsetof(AnalogFilter, model) == 40 && sizeof(AnalogFilter) == 44);
-constexpr std::size_t stageBlock = 0;      // z1 z2 z3 z4
-constexpr std::size_t integratorBlock = 16;  // ic1 ic2 alpha g
-constexpr std::size_t settingBlock = 28;   // g k feedback model
-
-// Picks the width of readBlock.
-template <class F>
-struct As {};
-
-template <class F>
-struct Columns {
-    F a, b, c, d;
-};
-
-NOLVE_INLINE F4 row(const AnalogFilter* filter, std::size_t offset) noexcept {
-    F4 r;
-    std::memcpy(&r, reinterpret_cast<const char*>(filter) + offset, sizeof r);
-    return r;
-}
-
-// The 4 x 4 transpose, in each half of an 8-wide vector on its own.
-NOLVE_INLINE Columns<F4> transpose(const F4& r0, const F4& r1, const F4& r2, const F4& r3) noexcept {
-    const F4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-    const F4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-    return {__builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
-            __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
-}
-
-NOLVE_INLINE Columns<F8> transpose(const F8& r0, const F8& r1, const F8& r2, const F8& r3) noexcept {
-    const F8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
-    const F8 t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
-    const F8 t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
-    const F8 t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
-    return {__builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13),
-            __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15),
-            __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13),
-            __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
-}
-
-// Rows of filters 0-3, and for 8 lanes those of filters 4-7 in the high halves, turned into columns.
-NOLVE_INLINE Columns<F4> readBlock(AnalogFilter* const* f, std::size_t offset, As<F4>) noexcept {
-    return transpose(row(f[0], offset), row(f[1], offset), row(f[2], offset), row(f[3], offset));
-}
-
-NOLVE_INLINE F8 joined(const F4& low, const F4& high) noexcept {
-    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
-NOLVE_INLINE Columns<F8> readBlock(AnalogFilter* const* f, std::size_t offset, As<F8>) noexcept {
-    return transpose(joined(row(f[0], offset), row(f[4], offset)), joined(row(f[1], offset), row(f[5], offset)),
-                     joined(row(f[2], offset), row(f[6], offset)), joined(row(f[3], offset), row(f[7], offset)));
-}
-
-NOLVE_INLINE void writeRow(AnalogFilter* filter, std::size_t offset, std::size_t bytes, const F4& r) noexcept {
-    std::memcpy(reinterpret_cast<char*>(filter) + offset, &r, bytes);
-}
-
-// Writes the first `bytes` of each filter's row back from four columns.
-NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
-                             const Columns<F4>& c) noexcept {
-    const Columns<F4> r = transpose(c.a, c.b, c.c, c.d);
-    writeRow(f[0], offset, bytes, r.a);
-    writeRow(f[1], offset, bytes, r.b);
-    writeRow(f[2], offset, bytes, r.c);
-    writeRow(f[3], offset, bytes, r.d);
-}
-
-NOLVE_INLINE void writeBlock(AnalogFilter* const* f, std::size_t offset, std::size_t bytes,
-                             const Columns<F8>& c) noexcept {
-    const Columns<F8> r = transpose(c.a, c.b, c.c, c.d);
-    const F8* rows[4] = {&r.a, &r.b, &r.c, &r.d};
-    for (int i = 0; i < 4; ++i) {
-        writeRow(f[i], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 0, 1, 2, 3));
-        writeRow(f[i + 4], offset, bytes, __builtin_shufflevector(*rows[i], *rows[i], 4, 5, 6, 7));
-    }
-}
-
-// Writes each lane's state and outputs back. A lane whose input or output was not finite has
-// had its filter cleared: the vector code zeroed the running family's state, and here the
-// other family's state is zeroed too.
-template <class F, class I, int W>
-NOLVE_INLINE void writeBack(Family& f, int at, bool ladder, const Columns<F>& state, const I& cleared, const F& y0,
-                            const F& y1) noexcept {
-    AnalogFilter* const* filters = f.filter.data() + at;
-    if (ladder) {
-        writeBlock(filters, stageBlock, 16, state);
-    } else {
-        writeBlock(filters, integratorBlock, 8, state);
-    }
-    alignas(32) int32_t flags[W];
-    std::memcpy(flags, &cleared, sizeof cleared);
-    for (int i = 0; i < W; ++i) {
-        if (flags[i] == 0) continue;
-        AnalogFilter& filter = *filters[i];
-        if (ladder) {
-            filter.ic1 = filter.ic2 = 0.0f;
-        } else {
-            filter.z1 = filter.z2 = filter.z3 = filter.z4 = 0.0f;
-        }
-    }
-    setColumn(f.out0, at, y0);
-    setColumn(f.out1, at, y1);
-}
-
-// The saturation ahead of the filter: tanh of the driven value times the makeup gain.
-template <class F, class I>
-NOLVE_INLINE void saturateInputs(const Family& f, int at, F& x0, F& x1) noexcept {
-    const F makeup = column<F>(f.makeup, at);
-    x0 = tanhLanes<F, I>(column<F>(f.in0, at)) * makeup;
-    x1 = tanhLanes<F, I>(column<F>(f.in1, at)) * makeup;
-}
-
-// N (at most M) groups of ladders, each step run over every group in turn, so that the groups'
-// dependency chains overlap.
-template <int W, int M>
-NOLVE_INLINE void runLadders(Family& f, int groupCount) noexcept {
-    using F = typename Vec<W>::F;
-    using I = typename Vec<W>::I;
-    const Saturation<F> saturate;
-    const int N = M == 1 ? 1 : groupCount;
-    F z1[M], z2[M], z3[M], z4[M], s1[M], s2[M], s3[M], s4[M];
-    F alpha[M], feedback[M], gain[M], x[2][M], y[2][M];
-    I twelve[M], cleared[M];
-    for (int j = 0; j < N; ++j) {
-        const int at = j * W;
-        AnalogFilter* const* filters = f.filter.data() + at;
-        const Columns<F> stages = readBlock(filters, stageBlock, As<F>{});
-        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
-        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
-        z1[j] = stages.a;
-        z2[j] = stages.b;
-        z3[j] = stages.c;
-        z4[j] = stages.d;
-        alpha[j] = integrators.c;
-        feedback[j] = settings.c;
-        twelve[j] = reinterpret_cast<I>(settings.d) == AnalogFilter::ladder12;
-        gain[j] = 1.0f + 0.15f * feedback[j];
-        saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
-        // saturate(z) of each stage's current value; a stage's new value is the next call's old one.
-        s1[j] = saturate(z1[j]);
-        s2[j] = saturate(z2[j]);
-        s3[j] = saturate(z3[j]);
-        s4[j] = saturate(z4[j]);
-        cleared[j] = I{};
-    }
-#pragma GCC unroll 2
-    for (int n = 0; n < 2; ++n) {
-        F u[M];
-        for (int j = 0; j < N; ++j) u[j] = saturate(x[n][j] - feedback[j] * z4[j]);
-        for (int j = 0; j < N; ++j) z1[j] = z1[j] + alpha[j] * (u[j] - s1[j]);
-        for (int j = 0; j < N; ++j) s1[j] = saturate(z1[j]);
-        for (int j = 0; j < N; ++j) z2[j] = z2[j] + alpha[j] * (s1[j] - s2[j]);
-        for (int j = 0; j < N; ++j) s2[j] = saturate(z2[j]);
-        for (int j = 0; j < N; ++j) z3[j] = z3[j] + alpha[j] * (s2[j] - s3[j]);
-        for (int j = 0; j < N; ++j) s3[j] = saturate(z3[j]);
-        for (int j = 0; j < N; ++j) {
-            z4[j] = z4[j] + alpha[j] * (s3[j] - s4[j]);
-            const F out = (twelve[j] ? z2[j] : z4[j]) * gain[j];
-            // A non-finite input or result clears the filter and gives 0.
-            const I ok = finiteLanes<F, I>(x[n][j]) & finiteLanes<F, I>(out);
-            z1[j] = keep(z1[j], ok);
-            z2[j] = keep(z2[j], ok);
-            z3[j] = keep(z3[j], ok);
-            z4[j] = keep(z4[j], ok);
-            s1[j] = keep(s1[j], ok);
-            s2[j] = keep(s2[j], ok);
-            s3[j] = keep(s3[j], ok);
-            if (n == 0) s4[j] = saturate(z4[j]);
-            y[n][j] = keep(out, ok);
-            cleared[j] |= ~ok;
-        }
-    }
-    for (int j = 0; j < N; ++j) {
-        writeBack<F, I, W>(f, j * W, true, Columns<F>{z1[j], z2[j], z3[j], z4[j]}, cleared[j], y[0][j], y[1][j]);
-    }
-}
-
-// N (at most M) groups of state-variable filters, likewise.
-template <int W, int M>
-NOLVE_INLINE void runStateVariables(Family& f, int groupCount) noexcept {
-    using F = typename Vec<W>::F;
-    using I = typename Vec<W>::I;
-    const Saturation<F> saturate;
-    const int N = M == 1 ? 1 : groupCount;
-    F ic1[M], ic2[M], gg[M], k[M], drive[M], denominator[M], x[2][M], y[2][M];
-    I bite[M], takesLow[M], takesHigh[M], takesBand[M], cleared[M];
-    for (int j = 0; j < N; ++j) {
-        const int at = j * W;
-        AnalogFilter* const* filters = f.filter.data() + at;
-        const Columns<F> integrators = readBlock(filters, integratorBlock, As<F>{});
-        const Columns<F> settings = readBlock(filters, settingBlock, As<F>{});
-        ic1[j] = integrators.a;
-        ic2[j] = integrators.b;
-        gg[j] = settings.a;
-        k[j] = settings.b;
-        drive[j] = 0.12f * settings.c;
-        denominator[j] = 1.0f + gg[j] * (gg[j] + k[j]);
-        const I model = reinterpret_cast<I>(settings.d);
-        bite[j] = model > AnalogFilter::notch;
-        takesLow[j] = (model == AnalogFilter::lowPass) | (model == AnalogFilter::biteLow);
-        takesHigh[j] = (model == AnalogFilter::highPass) | (model == AnalogFilter::biteHigh);
-        takesBand[j] = model == AnalogFilter::bandPass;
-        saturateInputs<F, I>(f, at, x[0][j], x[1][j]);
-        cleared[j] = I{};
-    }
-#pragma GCC unroll 2
-    for (int n = 0; n < 2; ++n) {
-        for (int j = 0; j < N; ++j) {
-            const F xn = x[n][j];
-            const F driven = saturate(1.5f * xn - drive[j] * saturate(ic2[j]));
-            const F in = bite[j] ? driven : xn;
-            const F band = (gg[j] * (in - ic2[j]) + ic1[j]) / denominator[j];
-            const F low = ic2[j] + gg[j] * band;
-            ic1[j] = 2.0f * band - ic1[j];
-            ic2[j] = 2.0f * low - ic2[j];
-            const F high = (in - k[j] * band) - low;
-            const F notch = low + high;
-            F out = takesLow[j] ? low : (takesHigh[j] ? high : (takesBand[j] ? band : notch));
-            const I ok = finiteLanes<F, I>(xn) & finiteLanes<F, I>(out);
-            out = bite[j] ? saturate(1.6f * out) : out;
-            ic1[j] = keep(ic1[j], ok);
-            ic2[j] = keep(ic2[j], ok);
-            y[n][j] = keep(out, ok);
-            cleared[j] |= ~ok;
-        }
-    }
-    const F unused{};
-    for (int j = 0; j < N; ++j) {
-        writeBack<F, I, W>(f, j * W, false, Columns<F>{ic1[j], ic2[j], unused, unused}, cleared[j], y[0][j], y[1][j]);
-    }
-}
-
-// One family's lanes, padded to whole groups of W with scratch filters.
-template <int W, bool ladder>
-NOLVE_INLINE void runFamily(Family& f) noexcept {
-    const int count = f.count;
-    if (count == 0) return;
-    std::array<AnalogFilter, W> scratch;
-    const int padded = (count + W - 1) / W * W;
-    for (int i = count; i < padded; ++i) {
-        AnalogFilter& s = scratch[static_cast<std::size_t>(i - count)];
-        s.model = ladder ? AnalogFilter::ladder24 : AnalogFilter::lowPass;
-        const auto at = static_cast<std::size_t>(i);
-        f.filter[at] = &s;
-        f.in0[at] = f.in1[at] = 0.0f;
-        f.makeup[at] = 1.0f;
-    }
-    constexpr int most = FilterLaneBatch::capacity / W + 1;
-    const int groups = padded / W;
-    if constexpr (ladder) {
-        groups == 1 ? runLadders<W, 1>(f, 1) : runLadders<W, most>(f, groups);
-    } else {
-        groups == 1 ? runStateVariables<W, 1>(f, 1) : runStateVariables<W, most>(f, groups);
-    }
-    f.count = 0;
-}
-
-__attribute__((flatten)) void runLaddersSse(Family& f) noexcept { runFamily<4, true>(f); }
-__attribute__((flatten)) void runStateVariablesSse(Family& f) noexcept { runFamily<4, false>(f); }
-__attribute__((target("avx2"), flatten)) void runLaddersAvx2(Family& f) noexcept { runFamily<8, true>(f); }
-__attribute__((target("avx2"), flatten)) void runStateVariablesAvx2(Family& f) noexcept { runFamily<8, false>(f); }
-
-}  // namespace
-
-FilterWidth widestFilterWidth() noexcept {
-    if (__builtin_cpu_supports("avx2")) return FilterWidth::avx2;
-    return FilterWidth::sse;
-}
-
-int FilterLaneBatch::add(AnalogFilter* filter, float in0, float in1, float makeup) noexcept {
-    const bool ladder = filter->model < AnalogFilter::lowPass;
-    Family& f = ladder ? ladders : stateVariables;
-    NOLVE_CHECK(f.count < capacity, "too many filter lanes in one batch");
-    const auto at = static_cast<std::size_t>(f.count);
-    f.filter[at] = filter;
-    f.in0[at] = in0;
-    f.in1[at] = in1;
-    f.makeup[at] = makeup;
-    const int handle = f.count | (ladder ? 0 : stateVariableBit);
-    ++f.count;
-    return handle;
-}
-
-void processFilterLanes(FilterLaneBatch& batch, FilterWidth width) noexcept {
-    // Few lanes do not fill wide vectors: the padding would cost more than the width saves.
-    if (width == FilterWidth::avx2 && batch.ladders.count > 4) {
-        runLaddersAvx2(batch.ladders);
-    } else {
-        runLaddersSse(batch.ladders);
-    }
-    if (width == FilterWidth::avx2 && batch.stateVariables.count > 4) {
-        runStateVariablesAvx2(batch.stateVariables);
-    } else {
-        runStateVariablesSse(batch.stateVariables);
-    }
-}
-
-void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept {
-    for (FilterLaneBatch::Family* f : {&batch.ladders, &batch.stateVariables}) {
-        for (std::size_t i = 0; i < static_cast<std::size_t>(f->count); ++i) {
-            alignas(16) float q[4] = {f->in0[i], f->in1[i], 0.0f, 0.0f};
-            tanh4(q);
-            f->out0[i] = f->filter[i]->process(q[0] * f->makeup[i]);
-            f->out1[i] = f->filter[i]->process(q[1] * f->makeup[i]);
-        }
-        f->count = 0;
-    }
-}
-
-void tanh4(float* values) noexcept {
-    using F = Vec<4>::F;
-    using I = Vec<4>::I;
-    F x;
-    std::memcpy(&x, values, sizeof x);
-    x = tanhLanes<F, I>(x);
-    std::memcpy(values, &x, sizeof x);
-}
-
 Voice::Voice(int index, float sampleRate) noexcept
     : sampleRate_(sampleRate),
       modeRate_(std::min(125.0f / sampleRate, 1.0f)),
@@ -613,7 +155,14 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
 
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
                         float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                        FilterLaneBatch& batch, uint64_t discreteVersion) noexcept {
+                        FilterLaneBatch& batch, uint64_t discreteVersion, bool wide) noexcept {
+    if (!beginSampleOn(wide, p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)) return false;
+    renderSourcesOn(wide, p, bank, batch, discreteVersion);
+    return true;
+}
+
+bool Voice::beginSample(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                        float bend, float motion, StereoFrame& out) noexcept {
     out = {0.0f, 0.0f};
     if (!active) return false;
     if (gateRemaining >= 1) {
@@ -636,7 +185,6 @@ bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* 
     }
     if (controlCounter == 0) runControlBlock(p, lfo1, lfo2, wheel, pressure, bend, motion);
     controlCounter = (controlCounter + 1) % controlInterval;
-    renderSources(p, bank, batch, discreteVersion);
     return true;
 }
 
@@ -783,6 +331,7 @@ void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {
     }
 
     unisonKey_ = UnisonKey{n, detune, width, pan1, pan2, pan3};
+    ++unisonSerial_;
 }
 
 void Voice::configureFilters(int model, float cutoff, float resonance) noexcept {
@@ -799,14 +348,18 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
     // arguments on the same model leave the filters exactly as they are.
     if (model != configuredModel_ || cutoff != configuredCutoff_ || resonance != configuredResonance_) {
         leftFilter.configure(model, cutoff, resonance, sampleRate_);
-        rightFilter.configure(model, cutoff, resonance, sampleRate_);
+        rightFilter.configureLike(leftFilter);
         configuredModel_ = model;
         configuredCutoff_ = cutoff;
         configuredResonance_ = resonance;
     }
     if (filterFade > 0.0f) {
         fadeLeft.configure(fadeLeft.model, cutoff, resonance, sampleRate_);
-        fadeRight.configure(fadeRight.model, cutoff, resonance, sampleRate_);
+        if (fadeRight.model == fadeLeft.model) {
+            fadeRight.configureLike(fadeLeft);
+        } else {
+            fadeRight.configure(fadeRight.model, cutoff, resonance, sampleRate_);
+        }
     }
 }
 
@@ -1001,6 +554,39 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     }
 }
 
+// The sound sources compiled a second time for AVX2: the same operations in the same order, so
+// the same results, with the shorter instruction sequences of the wider instruction set (single
+// rounding instructions for trunc and floor among them; no fused operations, which AVX2 lacks).
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void Voice::renderSourcesWide(const float* p, const WavetableBank& bank,
+                                                                       FilterLaneBatch& batch,
+                                                                       uint64_t discreteVersion) noexcept {
+    renderSources(p, bank, batch, discreteVersion);
+}
+__attribute__((target("avx2"), flatten)) bool Voice::beginSampleWide(const float* p, const float* targets, float lfo1,
+                                                                     float lfo2, float wheel, float pressure,
+                                                                     float bend, float motion,
+                                                                     StereoFrame& out) noexcept {
+    return beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out);
+}
+
+__attribute__((target("avx2"), flatten)) StereoFrame Voice::renderBackWide(const FilterLaneBatch& batch) noexcept {
+    return renderBack(batch);
+}
+#else
+void Voice::renderSourcesWide(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                              uint64_t discreteVersion) noexcept {
+    renderSources(p, bank, batch, discreteVersion);
+}
+
+bool Voice::beginSampleWide(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                            float bend, float motion, StereoFrame& out) noexcept {
+    return beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out);
+}
+
+StereoFrame Voice::renderBackWide(const FilterLaneBatch& batch) noexcept { return renderBack(batch); }
+#endif
+
 StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
     float yL0 = batch.out0(lanes_[0]), yL1 = batch.out1(lanes_[0]);
     float yR0 = batch.out0(lanes_[1]), yR1 = batch.out1(lanes_[1]);
@@ -1031,51 +617,29 @@ StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
     return {outL, outR};
 }
 
-namespace {
-
-inline StereoFrame renderPool(std::span<Voice> voices, const VoiceInputs& in, FilterLaneBatch& batch,
-                              FilterWidth width) noexcept {
-    constexpr std::size_t most = 24;  // the batch has room for the filters of 24 voices
-    std::array<StereoFrame, most> out;
-    std::array<bool, most> sounding{};
-    std::array<bool, most> filtered{};
-    const std::size_t count = std::min(voices.size(), most);
+StereoFrame renderVoicePool(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
+    static_assert(FilterLaneBatch::capacity >= Voice::maxFilterLanes * static_cast<int>(VoicePool::extent));
+    std::array<StereoFrame, VoicePool::extent> out;
+    std::array<bool, VoicePool::extent> sounding{};
+    std::array<bool, VoicePool::extent> filtered{};
+    const std::size_t count = voices.size();
     for (std::size_t i = 0; i < count; ++i) {
         Voice& voice = voices[i];
         if (i + 1 < count && voices[i + 1].active) voices[i + 1].prefetch();
         if (!voice.active) continue;
         sounding[i] = true;
         filtered[i] = voice.renderFront(in.parameters, *in.bank, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure,
-                                        in.bend, in.motion, out[i], batch, in.discreteVersion);
+                                        in.bend, in.motion, out[i], batch, in.discreteVersion, in.wide);
     }
-    processFilterLanes(batch, width);
+    processFilterLanes(batch);
     StereoFrame sum{0.0f, 0.0f};
     for (std::size_t i = 0; i < count; ++i) {
         if (!sounding[i]) continue;
-        if (filtered[i]) out[i] = voices[i].renderBack(batch);
+        if (filtered[i]) out[i] = voices[i].renderBackOn(in.wide, batch);
         sum.left += out[i].left;
         sum.right += out[i].right;
     }
     return sum;
-}
-
-// The pool compiled whole for each instruction set: the same operations in the same order, so
-// the same results, with AVX2's shorter instruction sequences where the processor has it.
-__attribute__((flatten)) StereoFrame renderPoolSse(std::span<Voice> voices, const VoiceInputs& in,
-                                                   FilterLaneBatch& batch) noexcept {
-    return renderPool(voices, in, batch, FilterWidth::sse);
-}
-
-__attribute__((target("avx2"), flatten)) StereoFrame renderPoolAvx2(std::span<Voice> voices, const VoiceInputs& in,
-                                                                    FilterLaneBatch& batch) noexcept {
-    return renderPool(voices, in, batch, FilterWidth::avx2);
-}
-
-}  // namespace
-
-StereoFrame renderVoicePool(std::span<Voice> voices, const VoiceInputs& inputs, FilterLaneBatch& batch,
-                            FilterWidth width) noexcept {
-    return width == FilterWidth::avx2 ? renderPoolAvx2(voices, inputs, batch) : renderPoolSse(voices, inputs, batch);
 }
 
 }  // namespace nolve

@@ -8,6 +8,7 @@
 
 #include "SynthCore/dsp/AnalogFilter.hpp"
 #include "SynthCore/dsp/Envelope.hpp"
+#include "SynthCore/engine/FilterLanes.hpp"
 #include "SynthCore/dsp/LivingMaterialsDSP.hpp"
 #include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/dsp/Oscillator.hpp"
@@ -17,6 +18,8 @@
 
 namespace nolve {
 
+class VoiceLanes;
+
 // Who started a voice's note.
 enum class NoteOrigin : int32_t { keyboard = 0, arpeggiator = 1, sequencer = 2 };
 
@@ -24,60 +27,6 @@ struct StereoFrame {
     float left;
     float right;
 };
-
-// The vector width the batched filters run at: 4 or 8 filters at a time.
-enum class FilterWidth { sse, avx2 };
-
-// The widest width this processor runs.
-FilterWidth widestFilterWidth() noexcept;
-
-// The filter work of one output sample of many voices. Each lane is one filter with two driven
-// oversampled values, each saturated (tanh, times the makeup gain) and filtered in turn, giving
-// two outputs. Lanes are kept by filter family (ladder or state-variable), each family as
-// columns, so that whole vectors of lanes load and store at once.
-struct FilterLaneBatch {
-    static constexpr int capacity = 96;  // lanes per family: four filters of 24 voices
-    static constexpr int padding = 8;    // room to pad a family to whole vectors
-    static constexpr int size = capacity + padding;
-
-    struct Family {
-        std::array<AnalogFilter*, size> filter;
-        alignas(32) std::array<float, size> in0;
-        alignas(32) std::array<float, size> in1;
-        alignas(32) std::array<float, size> makeup;
-        alignas(32) std::array<float, size> out0;
-        alignas(32) std::array<float, size> out1;
-        int count = 0;
-    };
-
-    Family ladders;
-    Family stateVariables;
-
-    // Adds a lane and returns the handle of its outputs. The filter must not be in the batch
-    // already, and a family holds at most `capacity` lanes (more stops the program).
-    int add(AnalogFilter* filter, float in0, float in1, float makeup) noexcept;
-    float out0(int handle) const noexcept { return family(handle).out0[slot(handle)]; }
-    float out1(int handle) const noexcept { return family(handle).out1[slot(handle)]; }
-
-private:
-    static constexpr int stateVariableBit = 1 << 16;
-    const Family& family(int handle) const noexcept {
-        return (handle & stateVariableBit) != 0 ? stateVariables : ladders;
-    }
-    static std::size_t slot(int handle) noexcept { return static_cast<std::size_t>(handle & (stateVariableBit - 1)); }
-};
-
-// Runs every lane with the same results, bit for bit, as tanh4 followed by two calls of
-// AnalogFilter::process, many filters of a family at a time (every width gives the same
-// results), and leaves the outputs in the batch; the next add starts a new batch. The width
-// must be one the processor runs.
-void processFilterLanes(FilterLaneBatch& batch, FilterWidth width = FilterWidth::sse) noexcept;
-
-// The same one lane at a time through AnalogFilter::process: the reference of the batch.
-void processFilterLanesOneByOne(FilterLaneBatch& batch) noexcept;
-
-// tanh of four values in place, within 2 units in the last place of std::tanh; NaN stays NaN.
-void tanh4(float* values) noexcept;
 
 // A voice is owned by the processor, which picks it for a note and writes the note's fields
 // (the public data below) before the voice plays; the voice then runs on its own until its
@@ -125,13 +74,18 @@ public:
     // renderFront does everything up to the filters and returns true with the sample's filter
     // work (up to 4 lanes) added to the batch; or returns false with the final output in out.
     // After the batch has run, renderBack finishes the sample.
-    static constexpr int maxFilterLanes = 4;
+    static constexpr int maxFilterLanes = filterLanesPerVoice;
     // discreteVersion: a number the caller changes whenever a discrete parameter changes (0 =
     // not known, look at every value).
+    // wide: run the compile of the sound sources for AVX2 (the same results, in fewer
+    // instructions); only where the processor has it (filterLanesWide()).
     bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
                      float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                     FilterLaneBatch& batch, uint64_t discreteVersion = 0) noexcept;
+                     FilterLaneBatch& batch, uint64_t discreteVersion = 0, bool wide = false) noexcept;
     StereoFrame renderBack(const FilterLaneBatch& batch) noexcept;
+    StereoFrame renderBackOn(bool wide, const FilterLaneBatch& batch) noexcept {
+        return wide ? renderBackWide(batch) : renderBack(batch);
+    }
 
     // --- note fields, written by the processor at a note start ---
     bool active = false;
@@ -215,12 +169,32 @@ public:
     void prefetch() const noexcept;
 
 private:
+    friend class VoiceLanes;
+
+    // renderFront up to the sound sources: false (with the output in out) when the voice has
+    // nothing more to do in this sample.
+    bool beginSample(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                     float bend, float motion, StereoFrame& out) noexcept;
     void runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
                          float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                        uint64_t discreteVersion) noexcept;
+    void renderSourcesWide(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                           uint64_t discreteVersion) noexcept;
+    void renderSourcesOn(bool wide, const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
+                         uint64_t discreteVersion) noexcept {
+        wide ? renderSourcesWide(p, bank, batch, discreteVersion) : renderSources(p, bank, batch, discreteVersion);
+    }
+    bool beginSampleWide(const float* p, const float* targets, float lfo1, float lfo2, float wheel, float pressure,
+                         float bend, float motion, StereoFrame& out) noexcept;
+    bool beginSampleOn(bool wide, const float* p, const float* targets, float lfo1, float lfo2, float wheel,
+                       float pressure, float bend, float motion, StereoFrame& out) noexcept {
+        return wide ? beginSampleWide(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)
+                    : beginSample(p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out);
+    }
+    StereoFrame renderBackWide(const FilterLaneBatch& batch) noexcept;
 
     void updateWholeNumbers(const float* p) noexcept;
 
@@ -231,6 +205,7 @@ private:
         float detune = 0.0f, width = 0.0f, pan1 = 0.0f, pan2 = 0.0f, pan3 = 0.0f;
     } unisonKey_;
     float glideTime_ = -1.0f, glideCoefficient_ = 1.0f;
+    uint32_t unisonSerial_ = 0;  // changes whenever the layers' tuning or pan gains are computed anew
     int configuredModel_ = -1;
     float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
     std::array<float, wholeCount> wholeFrom_{};
@@ -251,12 +226,13 @@ struct VoiceInputs {
     float bend;
     float motion;
     uint64_t discreteVersion;
+    bool wide;  // the voices' own code runs its AVX2 compile (filterLanesWide())
 };
 
 // One frame of a pool of voices: every active voice renders its sample as Voice::render would,
-// with the filters of all voices run together at the given width, and the outputs are summed
-// in pool order (an active voice that ends in this frame adds 0).
-StereoFrame renderVoicePool(std::span<Voice> voices, const VoiceInputs& inputs, FilterLaneBatch& batch,
-                            FilterWidth width) noexcept;
+// with the filters of all voices run together, and the outputs are summed in pool order (an
+// active voice that ends in this frame adds 0). The batch has room for the whole pool.
+using VoicePool = std::span<Voice, poolVoiceCount>;
+StereoFrame renderVoicePool(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
 
 }  // namespace nolve

@@ -2,6 +2,7 @@
 // Test access to a processor's private state, and a small rig that pushes commands and renders.
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,9 @@ namespace nolve {
 
 struct SynthProcessorTestAccess {
     static Voice& voice(SynthProcessor& s, int i) { return s.voices_.at(static_cast<std::size_t>(i)); }
+    // false: every voice plays through its own code, the reference of the lane kernel.
+    static bool& laneVoices(SynthProcessor& s) { return s.laneVoices_; }
+    static uint64_t laneSamples(const SynthProcessor& s) { return s.voiceLanes_.laneSamples(); }
     static float current(const SynthProcessor& s, Parameter p) { return s.value(p); }
     static float target(const SynthProcessor& s, Parameter p) { return s.targetValue(p); }
     static const std::array<float, Parameter::count>& glideRates(const SynthProcessor& s) { return s.glideRate_; }
@@ -33,13 +37,23 @@ struct SynthProcessorTestAccess {
     static float wheel(const SynthProcessor& s) { return s.wheel_; }
     static float bend(const SynthProcessor& s) { return s.bend_; }
     static float& dcOutputLeft(SynthProcessor& s) { return s.dcL_; }
-    static FilterWidth& filterWidth(SynthProcessor& s) { return s.filterWidth_; }
     static const SequenceStep& step(const SynthProcessor& s, int i) { return s.steps_.at(static_cast<std::size_t>(i)); }
     static const ArpStep& arpStep(const SynthProcessor& s, int i) { return s.arpSteps_.at(static_cast<std::size_t>(i)); }
     static int64_t arpLength(const SynthProcessor& s) { return s.arpLength_; }
 };
 
 using Access = SynthProcessorTestAccess;
+
+// Every instruction-set target that the run-time dispatch can choose on this processor.
+inline std::vector<int64_t> everyTarget() { return hwy::SupportedAndGeneratedTargets(); }
+
+// Makes the dispatch choose `target` while in scope (0: back to the best one).
+struct TargetScope {
+    explicit TargetScope(int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+    ~TargetScope() { hwy::SetSupportedTargetsForTest(0); }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+};
 
 inline RenderCommand event(int64_t frame, CommandKind kind, int32_t index = 0, float a = 0.0f, float b = 0.0f,
                            float c = 0.0f, float d = 0.0f) {

@@ -249,13 +249,12 @@ TEST(ProcessorOutput, ANonFiniteSampleDoesNotMuteTheInstrument) {
     EXPECT_NE(rig.left[63], 0.0f);
 }
 
-// The voices compiled for AVX2 and for SSE2 play the same samples, bit for bit.
+// The voices play the same samples, bit for bit, on every instruction set the dispatch can choose.
 TEST(ProcessorOutput, EveryInstructionSetPlaysTheSameSamples) {
-    if (widestFilterWidth() == FilterWidth::sse) GTEST_SKIP() << "no AVX2";
-    EngineRig wide;
-    EngineRig narrow;
-    Access::filterWidth(wide.sp()) = FilterWidth::avx2;
-    Access::filterWidth(narrow.sp()) = FilterWidth::sse;
+    const std::vector<int64_t> targets = everyTarget();
+    ASSERT_FALSE(targets.empty());
+    std::vector<std::unique_ptr<EngineRig>> rigs;
+    for (std::size_t t = 0; t < targets.size(); ++t) rigs.push_back(std::make_unique<EngineRig>());
     std::vector<RenderCommand> start{parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 4.0f),
                                      parameter(0, P::osc1Mode, 1.0f),   parameter(0, P::sync, 1.0f),
                                      parameter(0, P::fmMix, 0.3f),      parameter(0, P::ringMix, 0.3f),
@@ -266,14 +265,21 @@ TEST(ProcessorOutput, EveryInstructionSetPlaysTheSameSamples) {
         std::vector<RenderCommand> events = block == 0 ? start : std::vector<RenderCommand>{};
         events.push_back(parameter(7, P::filterType, static_cast<float>(block % 8)));
         if (block % 10 == 5) events.push_back(noteOn(100, 40 + block, 1.0f));
-        wide.render(512, events);
-        narrow.render(512, events);
-        for (std::size_t i = 0; i < wide.left.size(); ++i) {
-            ASSERT_EQ(std::bit_cast<uint32_t>(wide.left[i]), std::bit_cast<uint32_t>(narrow.left[i])) << block << " " << i;
-            ASSERT_EQ(std::bit_cast<uint32_t>(wide.right[i]), std::bit_cast<uint32_t>(narrow.right[i]));
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            const TargetScope scope(targets[t]);
+            ASSERT_EQ(filterLanesTarget(), targets[t]);
+            rigs[t]->render(512, events);
+        }
+        for (std::size_t t = 1; t < targets.size(); ++t) {
+            SCOPED_TRACE(hwy::TargetName(targets[t]));
+            for (std::size_t i = 0; i < rigs[0]->left.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(rigs[0]->left[i]), std::bit_cast<uint32_t>(rigs[t]->left[i]))
+                    << block << " " << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(rigs[0]->right[i]), std::bit_cast<uint32_t>(rigs[t]->right[i]));
+            }
         }
     }
-    EXPECT_GT(synth_telemetry_left(wide.sp().bridge()), 0.0f);
+    EXPECT_GT(synth_telemetry_left(rigs[0]->sp().bridge()), 0.0f);
 }
 
 TEST(ProcessorWavetables, InstallingPublishesANewBankAndKeepsTheOldOnesAlive) {

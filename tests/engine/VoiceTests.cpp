@@ -351,7 +351,7 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
         StereoFrame halves{};
         FilterLaneBatch batch;
         if (vb.renderFront(params.data(), *bank, params.data(), 0.1f, -0.2f, 0, 0, 0, 0, halves, batch)) {
-            processFilterLanes(batch, widestFilterWidth());
+            processFilterLanes(batch);
             halves = vb.renderBack(batch);
         }
         ASSERT_EQ(std::bit_cast<uint32_t>(whole.left), std::bit_cast<uint32_t>(halves.left)) << n;
@@ -359,11 +359,13 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
     }
 }
 
-// processFilterLanes against tanh4 and AnalogFilter::process, lane by lane, bit for bit.
-class FilterLanesAtWidth : public ::testing::TestWithParam<FilterWidth> {};
-
-TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
-    if (GetParam() == FilterWidth::avx2 && widestFilterWidth() == FilterWidth::sse) GTEST_SKIP() << "no AVX2";
+// processFilterLanes against tanh4 and AnalogFilter::process, lane by lane, bit for bit, on
+// every instruction set the dispatch can choose.
+TEST(FilterLanes, MatchTheScalarFilterExactlyOnEveryTarget) {
+  for (const int64_t target : everyTarget()) {
+    const TargetScope scope(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    ASSERT_EQ(filterLanesTarget(), target);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -394,7 +396,7 @@ TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
             handles.push_back(lanes->add(&batch[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(2 * i)],
                                          in[static_cast<std::size_t>(2 * i + 1)], 0.8f));
         }
-        processFilterLanes(*lanes, GetParam());
+        processFilterLanes(*lanes);
         for (int i = 0; i < count; ++i) {
             AnalogFilter& f = reference[static_cast<std::size_t>(i)];
             alignas(16) float q[4] = {in[static_cast<std::size_t>(2 * i)], in[static_cast<std::size_t>(2 * i + 1)], 0, 0};
@@ -412,9 +414,8 @@ TEST_P(FilterLanesAtWidth, MatchTheScalarFilterExactly) {
                 << in[static_cast<std::size_t>(2 * i + 1)];
         }
     }
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(FilterLanes, FilterLanesAtWidth, ::testing::Values(FilterWidth::sse, FilterWidth::avx2));
 
 int ulpDistance(float a, float b) {
     const auto key = [](float v) {

@@ -1,0 +1,954 @@
+// The voice pool's sound path in vector lanes.
+//
+// Lane layout: voice i is lane i % 8 of group i / 8, for good: every field of its per-sample
+// state is a row of eight floats (VoiceLanes::Row), one per voice, so a vector load of a row
+// reads that field of up to eight voices and nothing is gathered or transposed per sample. Per
+// voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
+// Oscillator::next for the three slots of every unison layer, the layer levels and pan gains,
+// Oversampler::upsample, the tanh saturation, AnalogFilter::process twice (through the step it
+// shares with the scalar filter, AnalogFilterStep-inl.hpp), Oversampler::downsample, the output
+// gain and the takeover fade. What differs between voices (waveform crossfades, layers fading
+// out, the filter family, voices not resident) becomes a lane mask. Every operation is the
+// scalar code's IEEE single-precision operation in the same order, and nothing is fused, so
+// every lane's output is bit for bit the scalar voice's, on every instruction-set target.
+//
+// Compiled once per target through Highway; the widest the processor has is chosen at run time.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "SynthCore/engine/VoiceLanes.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include <type_traits>
+
+#include "SynthCore/dsp/AnalogFilterStep-inl.hpp"
+#include "SynthCore/engine/FilterLanesTanh-inl.hpp"
+#include "SynthCore/engine/VoiceLanes.hpp"
+
+HWY_BEFORE_NAMESPACE();
+namespace nolve {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::CappedTag<float, VoiceLanes::width>;
+using L = VectorLanes<D>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+using Row = VoiceLanes::Row;
+
+HWY_INLINE V ld(const Row& r, std::size_t o) { return hn::Load(D(), r.v + o); }
+HWY_INLINE void st(Row& r, std::size_t o, V v) { hn::Store(v, D(), r.v + o); }
+HWY_INLINE V set(float v) { return hn::Set(D(), v); }
+
+// clampOr: a NaN gives ifNaN; below lo gives lo, above hi gives hi (signed zeros kept).
+HWY_INLINE V clampOr(V v, float lo, float hi, float ifNaN) {
+    V r = hn::IfThenElse(v < set(lo), set(lo), v);
+    r = hn::IfThenElse(v > set(hi), set(hi), r);
+    return hn::IfThenElse(hn::Not(v == v), set(ifNaN), r);
+}
+
+// Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
+// and none is needed while no lane is near a discontinuity.
+HWY_INLINE V blep(V x, V dt, M active) {
+    const M rising = x < dt;
+    const M falling = x > set(1.0f) - dt;
+    const M near = hn::Or(rising, falling);
+    if (hn::AllFalse(D(), hn::And(near, active))) return hn::Zero(D());
+    const V u = hn::IfThenElse(rising, x, x - set(1.0f)) / dt;
+    const V up = (set(2.0f) * u - u * u) - set(1.0f);
+    const V down = (u * u + set(2.0f) * u) + set(1.0f);
+    return hn::IfThenElseZero(near, hn::IfThenElse(rising, up, down));
+}
+
+HWY_INLINE V wrapUnit(V y) { return hn::IfThenElse(y < hn::Zero(D()), y + set(1.0f), y); }
+
+struct Shapes {
+    V saw, pulse, triangle;
+};
+
+// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle).
+HWY_INLINE V shape(int32_t wave, const Shapes& s) { return wave == 0 ? s.saw : (wave == 1 ? s.pulse : s.triangle); }
+
+HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
+    return hn::IfThenElse(wave == hn::Zero(D()), s.saw, hn::IfThenElse(wave == set(1.0f), s.pulse, s.triangle));
+}
+
+// Oscillator::next in the lanes of `active`; the other lanes keep their state.
+HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
+                            V frequency, V morphIn, V widthIn, const VoiceLanes::Frame& f) {
+    const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
+    const V waveNow = set(static_cast<float>(wave)), waveBNow = set(static_cast<float>(waveB));
+    // A fresh or restarted oscillator (-1) starts straight on the new pair.
+    const M startFade = hn::And(hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow)),
+                                wave0 >= hn::Zero(D()));
+    const V fromWave = hn::IfThenElse(startFade, wave0, ld(os.fromWave, o));
+    const V fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
+    V fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
+
+    const V dt = L::minOr(L::maxOr(frequency / set(f.sampleRate), set(1e-6f)), set(0.45f));
+    const V m = clampOr(morphIn, 0.0f, 1.0f, 0.0f);
+    const V w = L::minOr(L::maxOr(widthIn, set(0.05f)), set(0.95f));
+    const V t = ld(os.phase, o);
+
+    const V edge = blep(t, dt, active);
+    const V square =
+        (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - set(0.5f)), dt, active);
+    const V triangle = (ld(os.triangle, o) + set(4.0f) * dt * square) * (set(1.0f) - dt);
+
+    const M fading = fade > hn::Zero(D());
+    const bool anyFading = !hn::AllFalse(D(), hn::And(fading, active));
+    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
+    if (wave == 1 || waveB == 1 || anyFading) {
+        s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt, active);
+    }
+
+    const M morphing = m > hn::Zero(D());
+    V out = shape(wave, s);
+    out = hn::IfThenElse(morphing, out + (shape(waveB, s) - out) * m, out);
+    if (anyFading) {
+        V old = shapeLanes(fromWave, s);
+        old = hn::IfThenElse(morphing, old + (shapeLanes(fromWaveB, s) - old) * m, old);
+        out = hn::IfThenElse(fading, out + (old - out) * fade, out);
+        fade = hn::IfThenElse(fading, fade - set(f.fadeStep), fade);
+    }
+
+    const V r = ld(os.residual, o);
+    V phase = t + dt;
+    const M wrapped = phase >= set(1.0f);
+    phase = hn::IfThenElse(wrapped, phase - set(1.0f), phase);
+
+    const bool all = hn::AllTrue(D(), active);
+    const auto keep = [&](Row& row, V now) { st(row, o, all ? now : hn::IfThenElse(active, now, ld(row, o))); };
+    if (!hn::AllFalse(D(), hn::And(startFade, active))) {
+        keep(os.fromWave, fromWave);
+        keep(os.fromWaveB, fromWaveB);
+    }
+    keep(os.wave, waveNow);
+    keep(os.waveB, waveBNow);
+    keep(os.fade, fade);
+    keep(os.dt, dt);
+    keep(os.morph, m);
+    keep(os.triangle, triangle);
+    keep(os.residual, hn::Zero(D()));
+    keep(os.phase, phase);
+    keep(os.wrapped, hn::IfThenElseZero(wrapped, set(1.0f)));
+    return out + r;
+}
+
+// Oversampler::upsample of the lanes' values x; the caller moves the write position on.
+HWY_INLINE void upsample(std::array<Row, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0,
+                         V& u1) {
+    st(ring[static_cast<std::size_t>(p)], o, x);
+    st(ring[static_cast<std::size_t>(p + VoiceLanes::upSize)], o, x);
+    const auto xs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + VoiceLanes::upSize - j)], o); };
+    const auto& h = Oversampler::halfBand;
+    u0 = xs(7);
+    u1 = set(2.0f) * (set(h[0]) * (xs(7) + xs(6)) + set(h[1]) * (xs(8) + xs(5)) + set(h[2]) * (xs(9) + xs(4)) +
+                      set(h[3]) * (xs(10) + xs(3)) + set(h[4]) * (xs(11) + xs(2)) + set(h[5]) * (xs(12) + xs(1)) +
+                      set(h[6]) * (xs(13) + xs(0)));
+}
+
+HWY_INLINE V downsample(std::array<Row, 2 * VoiceLanes::downSize>& ring, int32_t p, std::size_t o, V y0, V y1) {
+    constexpr int32_t n = VoiceLanes::downSize;
+    st(ring[static_cast<std::size_t>(p)], o, y0);
+    st(ring[static_cast<std::size_t>(p + 1)], o, y1);
+    st(ring[static_cast<std::size_t>(p + n)], o, y0);
+    st(ring[static_cast<std::size_t>(p + 1 + n)], o, y1);
+    const auto zs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + 1 + n - j)], o); };
+    const auto& h = Oversampler::halfBand;
+    return set(0.5f) * zs(13) + set(h[0]) * (zs(12) + zs(14)) + set(h[1]) * (zs(10) + zs(16)) +
+           set(h[2]) * (zs(8) + zs(18)) + set(h[3]) * (zs(6) + zs(20)) + set(h[4]) * (zs(4) + zs(22)) +
+           set(h[5]) * (zs(2) + zs(24)) + set(h[6]) * (zs(0) + zs(26));
+}
+
+// One channel of the lanes at offset o of a group: its filter and the driven, oversampled pair.
+struct Chain {
+    VoiceLanes::Group* group;
+    VoiceLanes::Filter* filter;
+    std::size_t o;
+    M on;
+    V x0, x1;  // into tanh; the filter's outputs on return
+};
+
+// Up to every channel of every group: independent dependency chains, stepped side by side so
+// that each one's latency hides behind the others.
+constexpr int maxChains = VoiceLanes::groupCount * VoiceLanes::width * 2;
+
+// Calls run(j, n) over chains j...j+n-1 in runs of four, two and one (n a compile-time count).
+template <class Run>
+HWY_INLINE void steps(int count, const Run& run) {
+    int j = 0;
+    for (; j + 4 <= count; j += 4) run(j, std::integral_constant<int, 4>{});
+    for (; j + 2 <= count; j += 2) run(j, std::integral_constant<int, 2>{});
+    for (; j < count; ++j) run(j, std::integral_constant<int, 1>{});
+}
+
+// tanh and two steps of each chain's filter, for the lanes in `on`.
+HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& f) {
+    const D d;
+    const V makeup = set(f.makeup);
+    M ladder[maxChains], stateVariable[maxChains], cleared[maxChains];
+    V in0[maxChains], in1[maxChains];
+    bool anyLadder = false;
+    bool anyStateVariable = false;
+    for (int j = 0; j < count; ++j) {
+        const Chain& c = chains[j];
+        in0[j] = tanhLanes(d, c.x0) * makeup;
+        in1[j] = tanhLanes(d, c.x1) * makeup;
+        const V model = ld(c.filter->model, c.o);
+        ladder[j] = hn::And(c.on, model < set(static_cast<float>(AnalogFilter::lowPass)));
+        stateVariable[j] = hn::AndNot(ladder[j], c.on);
+        cleared[j] = hn::FirstN(d, 0);
+        anyLadder = anyLadder || !hn::AllFalse(d, ladder[j]);
+        anyStateVariable = anyStateVariable || !hn::AllFalse(d, stateVariable[j]);
+        chains[j].x0 = hn::Zero(d);
+        chains[j].x1 = hn::Zero(d);
+    }
+    if (anyLadder) {
+        LadderState<L> s[maxChains];
+        LadderSettings<L> c[maxChains];
+        for (int j = 0; j < count; ++j) {
+            const VoiceLanes::Filter& fl = *chains[j].filter;
+            const std::size_t o = chains[j].o;
+            s[j] = {ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
+                    ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
+            const V feedback = ld(fl.feedback, o);
+            c[j] = {ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
+                    ld(fl.model, o) == set(static_cast<float>(AnalogFilter::ladder12))};
+        }
+        V a[maxChains], b[maxChains];
+        steps(count, [&](int j, auto n) {
+            ladderSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, cleared + j);
+            ladderSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, cleared + j);
+        });
+        for (int j = 0; j < count; ++j) {
+            Chain& ch = chains[j];
+            const M on = ladder[j];
+            ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
+            ch.x1 = hn::IfThenElse(on, b[j], ch.x1);
+            VoiceLanes::Filter& fl = *ch.filter;
+            const bool all = hn::AllTrue(d, on);
+            const auto keep = [&](Row& row, V now) {
+                st(row, ch.o, all ? now : hn::IfThenElse(on, now, ld(row, ch.o)));
+            };
+            keep(fl.z1, s[j].z1);
+            keep(fl.z2, s[j].z2);
+            keep(fl.z3, s[j].z3);
+            keep(fl.z4, s[j].z4);
+            keep(fl.s1, s[j].s1);
+            keep(fl.s2, s[j].s2);
+            keep(fl.s3, s[j].s3);
+            keep(fl.s4, s[j].s4);
+            cleared[j] = hn::And(cleared[j], on);
+        }
+    }
+    if (anyStateVariable) {
+        StateVariableState<L> s[maxChains];
+        StateVariableSettings<L> c[maxChains];
+        M gone[maxChains];
+        for (int j = 0; j < count; ++j) {
+            const VoiceLanes::Filter& fl = *chains[j].filter;
+            const std::size_t o = chains[j].o;
+            s[j] = {ld(fl.ic1, o), ld(fl.ic2, o)};
+            const V g = ld(fl.g, o);
+            const V k = ld(fl.k, o);
+            const V model = ld(fl.model, o);
+            c[j] = {g,
+                    k,
+                    set(0.12f) * ld(fl.feedback, o),
+                    set(1.0f) + g * (g + k),
+                    model >= set(static_cast<float>(AnalogFilter::biteLow)),
+                    hn::Or(model == set(static_cast<float>(AnalogFilter::lowPass)),
+                           model == set(static_cast<float>(AnalogFilter::biteLow))),
+                    hn::Or(model == set(static_cast<float>(AnalogFilter::highPass)),
+                           model >= set(static_cast<float>(AnalogFilter::biteHigh))),
+                    model == set(static_cast<float>(AnalogFilter::bandPass))};
+            gone[j] = hn::FirstN(d, 0);
+        }
+        V a[maxChains], b[maxChains];
+        steps(count, [&](int j, auto n) {
+            stateVariableSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, gone + j);
+            stateVariableSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, gone + j);
+        });
+        for (int j = 0; j < count; ++j) {
+            Chain& ch = chains[j];
+            const M on = stateVariable[j];
+            ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
+            ch.x1 = hn::IfThenElse(on, b[j], ch.x1);
+            VoiceLanes::Filter& fl = *ch.filter;
+            st(fl.ic1, ch.o, hn::IfThenElse(on, s[j].ic1, ld(fl.ic1, ch.o)));
+            st(fl.ic2, ch.o, hn::IfThenElse(on, s[j].ic2, ld(fl.ic2, ch.o)));
+            cleared[j] = hn::Or(cleared[j], hn::And(gone[j], on));
+        }
+    }
+    for (int j = 0; j < count; ++j) {
+        if (hn::AllFalse(d, cleared[j])) continue;
+        // A cleared filter loses the other family's state too.
+        VoiceLanes::Filter& fl = *chains[j].filter;
+        const std::size_t o = chains[j].o;
+        const M ladderGone = hn::And(cleared[j], ladder[j]);
+        const M stateVariableGone = hn::And(cleared[j], stateVariable[j]);
+        for (Row* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(ladderGone, ld(*row, o)));
+        for (Row* row : {&fl.z1, &fl.z2, &fl.z3, &fl.z4, &fl.s1, &fl.s2, &fl.s3, &fl.s4}) {
+            st(*row, o, hn::IfThenZeroElse(stateVariableGone, ld(*row, o)));
+        }
+    }
+}
+
+// The oscillators and layers of the lanes at offset o: the group's left and right sums.
+HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span,
+                              const VoiceLanes::Frame& f, V& left, V& right) {
+    const D d;
+    const V widthMod = ld(g.widthMod, o);
+    const V width1 = set(f.width[0]) + widthMod;
+    const V width2 = set(f.width[1]) + widthMod;
+    const V width3 = set(f.width[2]) + widthMod;
+    const V base1 = ld(g.f1, o), base2 = ld(g.f2, o), base3 = ld(g.f3, o);
+    left = hn::Zero(d);
+    right = hn::Zero(d);
+    V top = hn::Zero(d);
+    for (int k = 0; k < span; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float target = k < f.unison ? f.layerTarget : 0.0f;
+        const V before = ld(g.layerGain[i], o);
+        const V level = before + (set(target) - before) * set(f.layerRate);
+        st(g.layerGain[i], o, hn::IfThenElse(resident, level, before));
+        top = hn::IfThenElse(hn::Not(level == hn::Zero(d)), set(static_cast<float>(k + 1)), top);
+        // A silent layer that is fading out is skipped.
+        const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
+        if (hn::AllFalse(d, active)) continue;
+        const V ratio = ld(g.ratio[i], o);
+        const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, set(f.morph[0]),
+                                    width1, f);
+        const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
+        const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, set(f.morph[1]),
+                                    width2, f);
+        const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
+        const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, set(f.morph[2]),
+                                    width3, f) *
+                     set(f.level[2]);
+        const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
+        const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+        left = hn::IfThenElse(active, left + lk * level, left);
+        right = hn::IfThenElse(active, right + rk * level, right);
+    }
+    st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
+}
+
+}  // namespace
+
+// Envelope::step in the lanes of `live`.
+HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, std::size_t o, M live,
+                             float attackStep, float decayStep, float sustain) {
+    const D d;
+    const V stage = ld(stageRow, o);
+    const V value = ld(valueRow, o);
+    const auto is = [&](Envelope::Stage st) { return stage == set(static_cast<float>(st)); };
+    const V attacked = value + set(attackStep);
+    const M attackDone = attacked >= set(1.0f);
+    const V decayed = value - set(decayStep);
+    const M decayDone = decayed <= set(sustain + 1e-6f);
+    const V released = value - ld(deltaRow, o);
+    const M releaseDone = released <= set(1e-6f);
+    const M attack = is(Envelope::Stage::attack), decay = is(Envelope::Stage::decay);
+    const M sustaining = is(Envelope::Stage::sustain), release = is(Envelope::Stage::release);
+    V next = hn::Zero(d);  // idle
+    next = hn::IfThenElse(attack, hn::IfThenElse(attackDone, set(1.0f), attacked), next);
+    next = hn::IfThenElse(decay, hn::IfThenElse(decayDone, set(sustain), decayed), next);
+    next = hn::IfThenElse(sustaining, set(sustain), next);
+    next = hn::IfThenElse(release, hn::IfThenElseZero(hn::Not(releaseDone), released), next);
+    V nextStage = stage;
+    nextStage = hn::IfThenElse(hn::And(attack, attackDone), set(static_cast<float>(Envelope::Stage::decay)), nextStage);
+    nextStage =
+        hn::IfThenElse(hn::And(decay, decayDone), set(static_cast<float>(Envelope::Stage::sustain)), nextStage);
+    nextStage =
+        hn::IfThenElse(hn::And(release, releaseDone), set(static_cast<float>(Envelope::Stage::idle)), nextStage);
+    st(valueRow, o, hn::IfThenElse(live, next, value));
+    st(stageRow, o, hn::IfThenElse(live, nextStage, stage));
+}
+
+// The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the three
+// envelopes step; a lane whose amplitude envelope went idle is marked ended, one whose control
+// block is due is marked due, and the control counter moves on.
+// attention[i]: whether some lane of group i is ended or due.
+void RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        VoiceLanes::Group& g = groups[gi];
+        attention[gi] = false;
+        if (g.residentCount == 0) continue;
+        for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+            const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), ld(g.resident, o) > hn::Zero(d));
+            if (hn::AllFalse(d, live)) {
+                st(g.ended, o, hn::Zero(d));
+                st(g.due, o, hn::Zero(d));
+                continue;
+            }
+            envelopeStep(g.ampStage, g.ampValue, g.ampDelta, o, live, f.attackStep[0], f.decayStep[0], f.sustain[0]);
+            envelopeStep(g.filterStage, g.filterValue, g.filterDelta, o, live, f.attackStep[1], f.decayStep[1],
+                         f.sustain[1]);
+            envelopeStep(g.auxStage, g.auxValue, g.auxDelta, o, live, f.attackStep[2], f.decayStep[2], f.sustain[2]);
+            const M ended = hn::And(live, ld(g.ampStage, o) == set(static_cast<float>(Envelope::Stage::idle)));
+            const M playing = hn::AndNot(ended, live);
+            const V counter = ld(g.counter, o);
+            const M due = hn::And(playing, counter == hn::Zero(d));
+            V next = counter + set(1.0f);
+            next = hn::IfThenZeroElse(next >= set(static_cast<float>(Voice::controlInterval)), next);
+            st(g.counter, o, hn::IfThenElse(playing, next, counter));
+            st(g.ended, o, hn::IfThenElseZero(ended, set(1.0f)));
+            st(g.due, o, hn::IfThenElseZero(due, set(1.0f)));
+            attention[gi] = attention[gi] || !hn::AllFalse(d, hn::Or(ended, due));
+        }
+    }
+}
+
+// One sample of every resident lane of every group.
+void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    Chain chains[maxChains];
+    int count = 0;
+    const V drive = set(f.driveGain);
+    int spans[VoiceLanes::groupCount] = {};
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        VoiceLanes::Group& g = groups[gi];
+        if (g.residentCount == 0) continue;
+        // The most layers a resident lane runs: the unison count, or more while layers fade out.
+        V top = set(static_cast<float>(f.unison));
+        for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+            top = hn::Max(top, hn::IfThenElseZero(ld(g.resident, o) > hn::Zero(d), ld(g.span, o)));
+        }
+        const float most = hn::GetLane(hn::MaxOfLanes(d, top));
+        spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
+    }
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        if (spans[gi] == 0) continue;
+        VoiceLanes::Group& g = groups[gi];
+        for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+            const M resident = ld(g.resident, o) > hn::Zero(d);
+            if (hn::AllFalse(d, resident)) continue;
+            V sums[2];
+            renderSources(g, o, resident, spans[gi], f, sums[0], sums[1]);
+            for (std::size_t c = 0; c < 2; ++c) {
+                V u0, u1;
+                upsample(g.up[c], g.upPos, o, sums[c], u0, u1);
+                chains[count++] = Chain{&g, &g.filter[c], o, resident, u0 * drive, u1 * drive};
+            }
+        }
+    }
+    filterChains(chains, count, f);
+    for (int j = 0; j < count; j += 2) {
+        VoiceLanes::Group& g = *chains[j].group;
+        const std::size_t o = chains[j].o;
+        V out[2];
+        for (std::size_t c = 0; c < 2; ++c) {
+            const Chain& ch = chains[j + static_cast<int>(c)];
+            out[c] = downsample(g.down[c], g.downPos, o, ch.x0, ch.x1);
+        }
+        const M resident = ld(g.resident, o) > hn::Zero(d);
+        // Voice::renderBack: the output gain and the takeover fade.
+        const V gain = ld(g.accent, o) * ld(g.ampValue, o) * ld(g.velocity, o) * ld(g.ampMod, o) * set(0.28f);
+        V outL = out[0] * gain;
+        V outR = out[1] * gain;
+        const V crossfade = ld(g.crossfade, o);
+        const M fading = hn::And(resident, crossfade > hn::Zero(d));
+        if (!hn::AllFalse(d, fading)) {
+            const V w = crossfade / set(static_cast<float>(Voice::takeoverLength));
+            outL = hn::IfThenElse(fading, outL * (set(1.0f) - w) + ld(g.transitionL, o) * w, outL);
+            outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
+            st(g.crossfade, o, hn::IfThenElse(fading, crossfade - set(1.0f), crossfade));
+        }
+        // The transient's window runs on, silent (its mix is 0 while the voice is resident).
+        const V age = ld(g.transientAge, o);
+        st(g.transientAge, o,
+           hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
+        st(g.outL, o, outL);
+        st(g.outR, o, outR);
+        st(g.fresh, o, hn::Zero(d));
+    }
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        if (spans[gi] == 0) continue;
+        VoiceLanes::Group& g = groups[gi];
+        g.upPos = (g.upPos + 1) % VoiceLanes::upSize;
+        g.downPos = (g.downPos + 2) % VoiceLanes::downSize;
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace nolve
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "SynthCore/model/Parameter.hpp"
+
+namespace nolve {
+
+HWY_EXPORT(RunGroups);
+HWY_EXPORT(RunEnvelopes);
+
+namespace {
+
+using P = Parameter;
+
+bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 2; }
+
+void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, std::size_t lane) noexcept {
+    const VoiceLanes::Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};
+    const VoiceLanes::Row* values[3] = {&g.ampValue, &g.filterValue, &g.auxValue};
+    const VoiceLanes::Row* deltas[3] = {&g.ampDelta, &g.filterDelta, &g.auxDelta};
+    e.stage = static_cast<Envelope::Stage>(static_cast<int32_t>(stages[which]->v[lane]));
+    e.value = values[which]->v[lane];
+    e.releaseDelta = deltas[which]->v[lane];
+}
+
+Voice::Layers& slot(Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
+const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
+
+}  // namespace
+
+bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame& f) noexcept {
+    const float mode1 = p[P::osc1Mode];
+    const float mode2 = p[P::osc2Mode];
+    // Only while both slots rest on their analog oscillators, with nothing the kernel leaves out.
+    if (mode1 > 0.0f || mode1 < 0.0f || mode2 > 0.0f || mode2 < 0.0f) return false;
+    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
+    static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
+    static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
+    static constexpr int morphs[3] = {P::osc1Morph, P::osc2Morph, P::osc3Morph};
+    static constexpr int levels[3] = {P::osc1Level, P::osc2Level, P::osc3Level};
+    if (discreteVersion == 0 || discreteVersion != frameVersion_) {
+        frameVersion_ = discreteVersion;
+        for (std::size_t s = 0; s < 3; ++s) {
+            discrete_.wave[s] = truncToInt<int32_t>(p[waves[s]]);
+            discrete_.waveB[s] = truncToInt<int32_t>(p[wavesB[s]]);
+            frameWavesPlayable_[s] = playable(discrete_.wave[s]);
+            frameWavesBPlayable_[s] = playable(discrete_.waveB[s]);
+        }
+        discrete_.unison = clampInt(truncToInt<int32_t>(p[P::unisonCount]), 1, Voice::layerCount);
+        discrete_.layerTarget = 1.0f / static_cast<float>(discrete_.unison);
+    }
+    for (std::size_t s = 0; s < 3; ++s) {
+        f.wave[s] = discrete_.wave[s];
+        f.waveB[s] = discrete_.waveB[s];
+        f.morph[s] = p[morphs[s]];
+        // Waveform B is only heard while the morph is above 0.
+        f.morphing[s] = f.morph[s] > 0.0f;
+        if (!frameWavesPlayable_[s] || (f.morphing[s] && !frameWavesBPlayable_[s])) return false;
+        f.width[s] = p[widths[s]];
+        f.level[s] = p[levels[s]];
+    }
+    f.unison = discrete_.unison;
+    f.layerTarget = discrete_.layerTarget;
+    const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.5f;
+    const float d = p[P::drive] + edge;
+    f.driveGain = d >= 0.0f ? 1.0f + 5.0f * std::min(d, 1.0f) : 1.0f;
+    if (f.driveGain != discrete_.driveGain) {
+        discrete_.driveGain = f.driveGain;
+        discrete_.makeup = 1.0f / std::sqrt(f.driveGain);
+    }
+    f.makeup = discrete_.makeup;
+    return true;
+}
+
+bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcept {
+    if (v.usesLivingMaterials || v.modeBlend1 != 0.0f || v.modeBlend2 != 0.0f || v.filterFade > 0.0f) return false;
+    // An automatic release (a gate) and a sounding transient play through the voice's own code.
+    if (v.gateRemaining >= 1 || (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f)) return false;
+    if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
+    for (std::size_t s = 0; s < 3; ++s) {
+        const bool morphing = f.morphing[s];
+        for (const Oscillator& o : slot(v, static_cast<int>(s))) {
+            if (o.wave != -1 && !playable(o.wave)) return false;
+            if (morphing && o.waveB != -1 && !playable(o.waveB)) return false;
+            if (o.fade > 0.0f && (!playable(o.fromWave) || (morphing && !playable(o.fromWaveB)))) return false;
+        }
+    }
+    return true;
+}
+
+void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    // Only the layers that sound or fade out run; the others stay as they are in the voice (the
+    // unison count cannot change while the voice is resident).
+    const auto running = static_cast<std::size_t>(std::clamp(std::max(unison, v.layerSpan_), 1, Voice::layerCount));
+    runningLayers_[static_cast<std::size_t>(index)] = static_cast<int>(running);
+    for (int s = 0; s < 3; ++s) {
+        const Voice::Layers& oscillators = slot(v, s);
+        for (std::size_t k = 0; k < running; ++k) {
+            const Oscillator& o = oscillators[k];
+            Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
+            os.phase.v[lane] = o.phase;
+            os.triangle.v[lane] = o.triangle;
+            os.dt.v[lane] = o.dt;
+            os.morph.v[lane] = o.morph;
+            os.fade.v[lane] = o.fade;
+            os.residual.v[lane] = o.syncResidual;
+            os.wrapped.v[lane] = o.wrapped ? 1.0f : 0.0f;
+            os.wave.v[lane] = static_cast<float>(o.wave);
+            os.waveB.v[lane] = static_cast<float>(o.waveB);
+            os.fromWave.v[lane] = static_cast<float>(o.fromWave);
+            os.fromWaveB.v[lane] = static_cast<float>(o.fromWaveB);
+        }
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) g.layerGain[k].v[lane] = v.layerGain[k];
+    g.span.v[lane] = static_cast<float>(v.layerSpan_);
+    loadControl(v, index);
+
+    // The rings turned so that their newest values sit just behind the group's write positions.
+    const Oversampler* over[2] = {&v.overL, &v.overR};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const Oversampler& ov = *over[c];
+        for (int32_t j = 0; j < upSize; ++j) {
+            const float x = ov.up[static_cast<std::size_t>((ov.upIndex - 1 - j) & (upSize - 1))];
+            const auto at = static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1));
+            g.up[c][at].v[lane] = x;
+            g.up[c][at + upSize].v[lane] = x;
+        }
+        for (int32_t j = 0; j < downSize; ++j) {
+            const float x = ov.down[static_cast<std::size_t>((ov.downIndex - 1 - j) & (downSize - 1))];
+            const auto at = static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1));
+            g.down[c][at].v[lane] = x;
+            g.down[c][at + downSize].v[lane] = x;
+        }
+    }
+    const Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
+    Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};
+    Row* values[3] = {&g.ampValue, &g.filterValue, &g.auxValue};
+    Row* deltas[3] = {&g.ampDelta, &g.filterDelta, &g.auxDelta};
+    for (std::size_t e = 0; e < 3; ++e) {
+        stages[e]->v[lane] = static_cast<float>(static_cast<int32_t>(envelopes[e]->stage));
+        values[e]->v[lane] = envelopes[e]->value;
+        deltas[e]->v[lane] = envelopes[e]->releaseDelta;
+    }
+    g.counter.v[lane] = static_cast<float>(v.controlCounter);
+    g.crossfade.v[lane] = static_cast<float>(v.crossfade);
+    g.transitionL.v[lane] = v.transitionL;
+    g.transitionR.v[lane] = v.transitionR;
+    g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
+    g.fresh.v[lane] = 1.0f;
+    g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
+    g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
+    g.resident.v[lane] = 1.0f;
+    ++g.residentCount;
+    resident_[static_cast<std::size_t>(index)] = true;
+    ++residentCount_;
+}
+
+void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
+    g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
+    g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
+    unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
+    const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
+        g.ratio[k].v[lane] = v.frequencyRatio[k];
+        for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+    }
+    g.f1.v[lane] = v.f1;
+    g.f2.v[lane] = v.f2;
+    g.f3.v[lane] = v.f3;
+    g.widthMod.v[lane] = v.widthMod;
+    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const AnalogFilter& a = *filters[c];
+        Filter& fl = g.filter[c];
+        fl.z1.v[lane] = a.z1;
+        fl.z2.v[lane] = a.z2;
+        fl.z3.v[lane] = a.z3;
+        fl.z4.v[lane] = a.z4;
+        fl.s1.v[lane] = AnalogFilter::saturate(a.z1);
+        fl.s2.v[lane] = AnalogFilter::saturate(a.z2);
+        fl.s3.v[lane] = AnalogFilter::saturate(a.z3);
+        fl.s4.v[lane] = AnalogFilter::saturate(a.z4);
+        fl.ic1.v[lane] = a.ic1;
+        fl.ic2.v[lane] = a.ic2;
+        fl.alpha.v[lane] = a.alpha;
+        fl.g.v[lane] = a.g;
+        fl.k.v[lane] = a.k;
+        fl.feedback.v[lane] = a.feedback;
+        fl.model.v[lane] = static_cast<float>(a.model);
+    }
+}
+
+void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
+    g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
+    g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
+    if (v.unisonSerial_ != unisonSeen_[static_cast<std::size_t>(index)]) {
+        unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
+        const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
+        for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
+            g.ratio[k].v[lane] = v.frequencyRatio[k];
+            for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+        }
+    }
+    g.f1.v[lane] = v.f1;
+    g.f2.v[lane] = v.f2;
+    g.f3.v[lane] = v.f3;
+    g.widthMod.v[lane] = v.widthMod;
+    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const AnalogFilter& a = *filters[c];
+        Filter& fl = g.filter[c];
+        fl.alpha.v[lane] = a.alpha;
+        fl.g.v[lane] = a.g;
+        fl.k.v[lane] = a.k;
+        fl.feedback.v[lane] = a.feedback;
+    }
+}
+
+void VoiceLanes::storeFilters(Voice& v, int index) noexcept {
+    const Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    for (std::size_t c = 0; c < 2; ++c) {
+        AnalogFilter& a = *filters[c];
+        const Filter& fl = g.filter[c];
+        a.z1 = fl.z1.v[lane];
+        a.z2 = fl.z2.v[lane];
+        a.z3 = fl.z3.v[lane];
+        a.z4 = fl.z4.v[lane];
+        a.ic1 = fl.ic1.v[lane];
+        a.ic2 = fl.ic2.v[lane];
+    }
+}
+
+void VoiceLanes::store(Voice& v, int index) noexcept {
+    storeFilters(v, index);
+    storeSources(v, index);
+}
+
+void VoiceLanes::storeSources(Voice& v, int index) noexcept {
+    Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    const auto running = static_cast<std::size_t>(runningLayers_[static_cast<std::size_t>(index)]);
+    for (int s = 0; s < 3; ++s) {
+        Voice::Layers& oscillators = slot(v, s);
+        for (std::size_t k = 0; k < running; ++k) {
+            Oscillator& o = oscillators[k];
+            const Oscillators& os = g.osc[static_cast<std::size_t>(s)][k];
+            o.phase = os.phase.v[lane];
+            o.triangle = os.triangle.v[lane];
+            o.dt = os.dt.v[lane];
+            o.morph = os.morph.v[lane];
+            o.fade = os.fade.v[lane];
+            o.syncResidual = os.residual.v[lane];
+            o.wrapped = os.wrapped.v[lane] > 0.0f;
+            o.wave = static_cast<int32_t>(os.wave.v[lane]);
+            o.waveB = static_cast<int32_t>(os.waveB.v[lane]);
+            o.fromWave = static_cast<int32_t>(os.fromWave.v[lane]);
+            o.fromWaveB = static_cast<int32_t>(os.fromWaveB.v[lane]);
+        }
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) v.layerGain[k] = g.layerGain[k].v[lane];
+    v.layerSpan_ = static_cast<int>(g.span.v[lane]);
+
+    Oversampler* over[2] = {&v.overL, &v.overR};
+    const int32_t upIndex = (g.upPos + g.upOffset[lane]) & (upSize - 1);
+    const int32_t downIndex = (g.downPos + g.downOffset[lane]) & (downSize - 1);
+    for (std::size_t c = 0; c < 2; ++c) {
+        Oversampler& ov = *over[c];
+        for (int32_t j = 0; j < upSize; ++j) {
+            const float x = g.up[c][static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1))].v[lane];
+            const auto at = static_cast<std::size_t>((upIndex - 1 - j) & (upSize - 1));
+            ov.up[at] = x;
+            ov.up[at + upSize] = x;
+        }
+        for (int32_t j = 0; j < downSize; ++j) {
+            const float x = g.down[c][static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1))].v[lane];
+            const auto at = static_cast<std::size_t>((downIndex - 1 - j) & (downSize - 1));
+            ov.down[at] = x;
+            ov.down[at + downSize] = x;
+        }
+        ov.upIndex = upIndex;
+        ov.downIndex = downIndex;
+    }
+    Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
+    for (std::size_t e = 0; e < 3; ++e) storeEnvelope(*envelopes[e], g, e, lane);
+    v.controlCounter = static_cast<int>(g.counter.v[lane]);
+    v.crossfade = static_cast<int>(g.crossfade.v[lane]);
+    if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
+    v.lastL = g.outL.v[lane];
+    v.lastR = g.outR.v[lane];
+    g.resident.v[lane] = 0.0f;
+    g.fresh.v[lane] = 0.0f;
+    --g.residentCount;
+    resident_[static_cast<std::size_t>(index)] = false;
+    --residentCount_;
+}
+
+void VoiceLanes::evict(VoicePool voices, int index) noexcept {
+    const auto i = static_cast<std::size_t>(index);
+    if (resident_[i]) store(voices[i], index);
+    recheck_[i] = true;
+    if (!candidate_[i]) {
+        candidate_[i] = true;
+        ++candidateCount_;
+    }
+}
+
+void VoiceLanes::evictAll(VoicePool voices) noexcept {
+    if (residentCount_ == 0) {
+        recheck_.fill(true);
+        candidate_.fill(true);
+        candidateCount_ = poolVoiceCount;
+        return;
+    }
+    for (int i = 0; i < poolVoiceCount; ++i) evict(voices, i);
+}
+
+StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
+    if (candidateCount_ == 0) return {0.0f, 0.0f};  // no voice playing
+    const float* p = in.parameters;
+    Frame frame{};
+    const bool supported = frameSupported(p, in.discreteVersion, frame);
+    // A morph rising above 0 brings in waveforms B, which the resident voices were not checked for.
+    bool morphStarted = false;
+    for (std::size_t s = 0; s < 3; ++s) {
+        morphStarted = morphStarted || (frame.morphing[s] && !morphing_[s]);
+        morphing_[s] = frame.morphing[s];
+    }
+    if (!supported || morphStarted || in.discreteVersion != version_) {
+        evictAll(voices);
+        version_ = in.discreteVersion;
+    }
+    const Voice& first = voices[0];
+    const float sr = first.sampleRate_;
+    frame.sampleRate = sr;
+    frame.layerRate = first.layerRate_;
+    frame.fadeStep = 200.0f / sr;
+    frame.transientSamples = static_cast<float>(first.transientSamples_);
+    static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
+    static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
+    static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};
+    for (std::size_t e = 0; e < 3; ++e) {
+        // Computed again only when a time or level changes (compared bit for bit, NaN included).
+        const std::array<float, 3> now{p[attacks[e]], p[decays[e]], p[sustains[e]]};
+        if (!envelopesKnown_ || std::memcmp(now.data(), envelopeFrom_[e].data(), sizeof now) != 0) {
+            envelopeFrom_[e] = now;
+            const float sustain = now[2];
+            envelopeSteps_[e] = {1.0f / std::max(now[0] * sr, 1.0f), (1.0f - sustain) / std::max(now[1] * sr, 1.0f)};
+        }
+        frame.sustain[e] = now[2];
+        frame.attackStep[e] = envelopeSteps_[e][0];
+        frame.decayStep[e] = envelopeSteps_[e][1];
+    }
+    envelopesKnown_ = true;
+
+    std::array<StereoFrame, poolVoiceCount> out;
+    std::array<bool, poolVoiceCount> sounding{};
+    std::array<bool, poolVoiceCount> filtered{};
+    // The voices playing through their own code; resident ones start their sample in the lanes.
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        if (resident_[i]) {
+            sounding[i] = true;
+            continue;
+        }
+        if (!candidate_[i]) continue;
+        // The next voice that plays through its own code is asked for while this one plays.
+        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1]) voices[i + 1].prefetch();
+        Voice& v = voices[i];
+        if (!v.active) {
+            candidate_[i] = false;
+            --candidateCount_;
+            continue;
+        }
+        sounding[i] = true;
+        if (v.controlCounter == 0) recheck_[i] = true;
+        if (!v.beginSampleOn(in.wide, p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion,
+                             out[i])) {
+            continue;
+        }
+        // A few voices play faster through their own code than in mostly empty lanes.
+        if (recheck_[i] && supported && (residentCount_ > 0 || sounding_ >= minimumLaneVoices)) {
+            recheck_[i] = false;
+            if (canLoad(v, p, frame)) {
+                load(v, static_cast<int>(i), frame.unison);
+                continue;
+            }
+        }
+        v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
+        filtered[i] = true;
+    }
+    if (residentCount_ > 0) {
+        std::array<bool, groupCount> attention{};
+        HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame, attention.data());
+        // The voices that ended and the control blocks that are due, in the voices' own code.
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            Group& g = groups_[group];
+            if (!attention[group]) continue;
+            for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
+                if (g.ended.v[lane] == 0.0f && g.due.v[lane] == 0.0f) continue;
+                const std::size_t i = group * static_cast<std::size_t>(width) + lane;
+                const int index = static_cast<int>(i);
+                Voice& v = voices[i];
+                if (g.ended.v[lane] != 0.0f) {
+                    store(v, index);
+                    v.active = false;
+                    v.lastL = 0.0f;
+                    v.lastR = 0.0f;
+                    out[i] = {0.0f, 0.0f};
+                    continue;
+                }
+                // A control block that changes the filter model copies the filters to crossfade
+                // them, and the crossfade plays through the voice's own code.
+                const bool modelChange = truncToInt<int32_t>(p[P::filterType]) != v.filterModel;
+                if (modelChange) {
+                    store(v, index);
+                } else {
+                    for (std::size_t e = 0; e < 3; ++e) {
+                        Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
+                        storeEnvelope(*envelopes[e], g, e, lane);
+                    }
+                }
+                v.runControlBlock(p, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
+                if (modelChange) {
+                    recheck_[i] = true;
+                    v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
+                    filtered[i] = true;
+                } else {
+                    loadSettings(v, index);
+                }
+            }
+        }
+    }
+    if (residentCount_ > 0) {
+        HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
+        laneSamples_ += static_cast<uint64_t>(residentCount_);
+    }
+    processFilterLanes(batch);
+    StereoFrame sum{0.0f, 0.0f};
+    sounding_ = 0;
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        if (!sounding[i]) continue;
+        ++sounding_;
+        if (resident_[i]) {
+            const Group& g = groups_[i / width];
+            const std::size_t lane = i % width;
+            out[i] = {g.outL.v[lane], g.outR.v[lane]};
+        } else if (filtered[i]) {
+            out[i] = voices[i].renderBackOn(in.wide, batch);
+        }
+        sum.left += out[i].left;
+        sum.right += out[i].right;
+    }
+    return sum;
+}
+
+}  // namespace nolve
+
+#endif  // HWY_ONCE

@@ -1,0 +1,137 @@
+#pragma once
+// The voice pool with the voices' per-sample sound path in vector lanes: oscillators, layer
+// levels, oversamplers and filters of eight voices side by side, one voice per lane.
+
+#include <array>
+#include <cstdint>
+
+#include "SynthCore/engine/FilterLanes.hpp"
+#include "SynthCore/engine/Voice.hpp"
+
+namespace nolve {
+
+// Voice i of the pool lives in lane i % width of group i / width. A voice is resident while its
+// per-sample state is held here instead of in its Voice; it is loaded only when its sound path
+// is one the kernel runs (analog oscillators with saw, pulse or triangle waves, no sync, FM,
+// ring modulation, running transient or filter-model crossfade, not Living Materials), and
+// stored back before anything else touches the voice. Every other voice plays through its own
+// Voice code, with the batched filters.
+//
+// Threading: render thread only; allocates nothing.
+class VoiceLanes {
+public:
+    static constexpr int width = 8;
+    static constexpr int groupCount = poolVoiceCount / width;
+    static_assert(groupCount * width == poolVoiceCount, "the pool fills whole groups of lanes");
+    static constexpr int layers = Voice::layerCount;
+    static constexpr int upSize = Oversampler::upSize;
+    static constexpr int downSize = Oversampler::downSize;
+
+    struct alignas(32) Row {
+        float v[width];
+    };
+
+    // One slot's oscillator of one layer in every lane: the fields of Oscillator the kernel runs
+    // (its noise generator stays in the Voice, unused by the waves the kernel plays).
+    struct Oscillators {
+        Row phase, triangle, dt, morph, fade, residual, wrapped, wave, waveB, fromWave, fromWaveB;
+    };
+
+    // One channel's filter; s1...s4 are saturate(z1...z4).
+    struct Filter {
+        Row z1, z2, z3, z4, s1, s2, s3, s4, ic1, ic2, alpha, g, k, feedback, model;
+    };
+
+    struct Group {
+        std::array<std::array<Oscillators, layers>, 3> osc;
+        std::array<Row, layers> layerGain, ratio;
+        std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
+        Row f1, f2, f3, widthMod, span;
+        // The oversampler rings, stored twice like the scalar ones, at one write position for the
+        // whole group; a voice's ring is turned to it on loading.
+        std::array<std::array<Row, 2 * upSize>, 2> up;
+        std::array<std::array<Row, 2 * downSize>, 2> down;
+        std::array<Filter, 2> filter;
+        // The three envelopes (stage as the number of Envelope::Stage), the control-block counter,
+        // the takeover fade, the transient's age and the settings of the output gain.
+        Row ampStage, ampValue, ampDelta, filterStage, filterValue, filterDelta, auxStage, auxValue, auxDelta;
+        Row counter, crossfade, transitionL, transitionR, transientAge;
+        Row accent, velocity, ampMod;  // 1.22 or 1; 0.25 + 0.75 × velocity; ampMod held to 0...2
+        Row outL, outR;
+        Row resident;  // 1 where the lane holds its voice
+        Row fresh;     // 1 where the voice was loaded after its envelopes stepped in this sample
+        Row ended, due;  // set by the envelope step: the voice has ended; its control block is due
+        std::array<int32_t, width> upOffset{}, downOffset{};  // the voice's ring index minus the group's
+        int32_t upPos = 0;
+        int32_t downPos = 0;
+        int residentCount = 0;
+    };
+
+    // What every resident voice reads in a frame.
+    struct Frame {
+        float sampleRate;
+        float layerRate;
+        float fadeStep;  // oscillator waveform crossfade step
+        float width[3], morph[3], level[3];
+        float layerTarget;
+        int32_t unison;
+        int32_t wave[3], waveB[3];
+        bool morphing[3];  // waveform B is heard (its morph is above 0)
+        float driveGain, makeup;
+        // Envelope::step's increments for the amplitude, filter and aux envelopes.
+        float attackStep[3], decayStep[3], sustain[3];
+        float transientSamples;
+    };
+
+    // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
+    StereoFrame render(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
+
+    // Hands voice `index` (and every voice) back its state; to be called before anything but
+    // render reads or changes a voice.
+    void evict(VoicePool voices, int index) noexcept;
+    void evictAll(VoicePool voices) noexcept;
+    bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
+    // Voice samples rendered in the lanes so far.
+    uint64_t laneSamples() const noexcept { return laneSamples_; }
+
+private:
+    bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
+    static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
+    void load(Voice& voice, int index, int unison) noexcept;
+    void store(Voice& voice, int index) noexcept;
+    // The parts of load and store around a control block. Unless it changes the filter model
+    // (which evicts the voice first), a control block sets only the filters' coefficients and the
+    // slots' tuning, and when they change the layers' tuning and pan gains: loadSettings brings
+    // those back; loadControl all of the filters and settings.
+    void storeFilters(Voice& voice, int index) noexcept;
+    void storeSources(Voice& voice, int index) noexcept;
+    void loadControl(const Voice& voice, int index) noexcept;
+    void loadSettings(const Voice& voice, int index) noexcept;
+
+    std::array<Group, groupCount> groups_{};
+    std::array<bool, poolVoiceCount> resident_{};
+    std::array<bool, poolVoiceCount> recheck_{};
+    // Voices that may be active: a voice starts only after being evicted, so the others are skipped
+    // without touching them.
+    std::array<bool, poolVoiceCount> candidate_{};
+    int candidateCount_ = 0;
+    int sounding_ = 0;  // voices that played in the last frame
+    static constexpr int minimumLaneVoices = 4;
+    std::array<int, poolVoiceCount> runningLayers_{};  // layers loaded: the unison count or the fading span
+    int residentCount_ = 0;
+    uint64_t laneSamples_ = 0;
+    std::array<bool, 3> morphing_{};
+    // The envelopes' times and sustain levels, and the increments computed from them.
+    std::array<std::array<float, 3>, 3> envelopeFrom_{};
+    std::array<std::array<float, 2>, 3> envelopeSteps_{};
+    bool envelopesKnown_ = false;
+    std::array<uint32_t, poolVoiceCount> unisonSeen_{};
+    // What the frame takes from the discrete parameters, converted again only when one changes.
+    uint64_t frameVersion_ = 0;
+    bool frameWavesPlayable_[3] = {};
+    bool frameWavesBPlayable_[3] = {};
+    Frame discrete_{};
+    uint64_t version_ = 0;
+};
+
+}  // namespace nolve

@@ -1,0 +1,141 @@
+// The voice pool in vector lanes against every voice playing through its own code: the same
+// samples, bit for bit, for a set of patches and performances, on every instruction set the
+// run-time dispatch can choose.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EngineRig.hpp"
+
+namespace nolve {
+namespace {
+
+using P = Parameter;
+
+struct Performance {
+    std::string name;
+    std::vector<RenderCommand> setup;                         // the first block's events
+    std::function<std::vector<RenderCommand>(int block)> play;  // every later block's events
+    int blocks = 40;
+    bool inLanes = true;  // some voices play in the lanes
+};
+
+std::vector<RenderCommand> chord(int count, int first, int spacing, int64_t frame = 0) {
+    std::vector<RenderCommand> notes;
+    for (int n = 0; n < count; ++n) notes.push_back(noteOn(frame + n % 3, first + spacing * n, 0.5f + 0.02f * n));
+    return notes;
+}
+
+std::vector<RenderCommand> with(std::vector<RenderCommand> a, const std::vector<RenderCommand>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<RenderCommand> nothing(int) { return {}; }
+
+const std::vector<Performance>& performances() {
+    static const std::vector<Performance> all{
+        // More notes than the Init patch's 16 voices: takeovers with their fades; then releases.
+        {"InitTwentyFourNotes", chord(24, 36, 3),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 20) {
+                 for (int n = 0; n < 24; ++n) e.push_back(noteOff(n, 36 + 3 * n));
+             }
+             if (block == 40) e = chord(5, 60, 2, 100);  // into voices that have ended
+             return e;
+         },
+         80},
+        // Every layer, every module on, both slots' modes moving: the voices' own code throughout.
+        {"WorstCase",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 7.0f), parameter(0, P::osc3Level, 0.5f),
+               parameter(0, P::fmMix, 0.5f), parameter(0, P::ringMix, 0.5f), parameter(0, P::transientMix, 0.5f),
+               parameter(0, P::chorusMix, 0.5f), parameter(0, P::ensembleMix, 0.5f), parameter(0, P::delayMix, 0.3f),
+               parameter(0, P::roomMix, 0.3f), parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Morph, 0.5f)},
+              chord(24, 36, 3)),
+         nothing, 12, false},
+        // Waveforms, morphs, unison counts and filter models changing under held notes, and the
+        // FM, ring and transient modules switched in and out: voices move between the lanes and
+        // their own code.
+        {"ChangesUnderHeldNotes", with({parameter(0, P::polyphony, 24.0f), parameter(0, P::resonance, 0.9f)},
+                                       chord(20, 40, 2)),
+         [](int block) {
+             std::vector<RenderCommand> e{parameter(5, P::filterType, static_cast<float>(block % 8))};
+             e.push_back(parameter(50, P::osc1Wave, static_cast<float>(block % 5)));
+             e.push_back(parameter(90, P::osc2WaveB, static_cast<float>((block / 2) % 3)));
+             e.push_back(parameter(130, P::osc2Morph, 0.1f * static_cast<float>(block % 9)));
+             e.push_back(parameter(170, P::unisonCount, static_cast<float>(1 + block % 7)));
+             e.push_back(parameter(210, P::osc1Width, 0.05f + 0.1f * static_cast<float>(block % 10)));
+             e.push_back(parameter(250, P::osc3Level, block % 3 == 0 ? 0.6f : 0.0f));
+             e.push_back(parameter(300, P::fmMix, block % 7 == 3 ? 0.4f : 0.0f));
+             e.push_back(parameter(320, P::ringMix, block % 6 == 2 ? 0.3f : 0.0f));
+             e.push_back(parameter(340, P::transientMix, block % 5 == 1 ? 0.5f : 0.0f));
+             e.push_back(parameter(360, P::drive, 0.1f * static_cast<float>(block % 11)));
+             if (block % 4 == 1) e.push_back(noteOn(400, 30 + block, 1.0f));
+             if (block % 4 == 3) e.push_back(noteOff(20, 40 + 2 * (block % 20)));
+             return e;
+         }},
+        {"Wavetables", with({parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Mode, 1.0f),
+                             parameter(0, P::osc1Position, 0.4f), parameter(0, P::unisonCount, 3.0f)},
+                            chord(8, 48, 5)),
+         [](int block) {
+             // Back to the analog oscillators: once the mode crossfades are over, the lanes take over.
+             return block == 10 ? std::vector<RenderCommand>{parameter(3, P::osc1Mode, 0.0f),
+                                                             parameter(9, P::osc2Mode, 0.0f)}
+                                : std::vector<RenderCommand>{};
+         }},
+        {"LivingMaterials", with({parameter(0, P::livingMaterialsVersion, 1.0f)}, chord(6, 50, 4)),
+         [](int block) {
+             return block == 15 ? std::vector<RenderCommand>{parameter(0, P::livingMaterialsVersion, 0.0f),
+                                                             noteOn(10, 62, 0.9f)}
+                                : std::vector<RenderCommand>{};
+         }},
+        {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
+        {"Arpeggiator",
+         with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
+              chord(3, 48, 4)),
+         nothing},
+    };
+    return all;
+}
+
+class VoiceLanesMatch : public ::testing::TestWithParam<Performance> {};
+
+TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
+    const Performance& performance = GetParam();
+    for (const int64_t target : everyTarget()) {
+        const TargetScope scope(target);
+        SCOPED_TRACE(hwy::TargetName(target));
+        EngineRig lanes;
+        EngineRig reference;
+        Access::laneVoices(reference.sp()) = false;
+        bool sounded = false;
+        for (int block = 0; block < performance.blocks; ++block) {
+            const std::vector<RenderCommand> events = block == 0 ? performance.setup : performance.play(block);
+            lanes.render(512, events);
+            reference.render(512, events);
+            for (std::size_t i = 0; i < lanes.left.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(lanes.left[i]), std::bit_cast<uint32_t>(reference.left[i]))
+                    << "block " << block << " frame " << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(lanes.right[i]), std::bit_cast<uint32_t>(reference.right[i]))
+                    << "block " << block << " frame " << i;
+                sounded = sounded || lanes.left[i] != 0.0f;
+            }
+        }
+        EXPECT_TRUE(sounded);
+        EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
+        EXPECT_EQ(Access::laneSamples(reference.sp()), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Performances, VoiceLanesMatch, ::testing::ValuesIn(performances()),
+                         [](const ::testing::TestParamInfo<Performance>& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace nolve
