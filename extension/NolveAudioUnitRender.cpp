@@ -124,7 +124,7 @@ PlatformStatus NolveAudioUnit::onAllocateRenderResources() {
 
     const std::uint32_t frames = maximumFramesToRender();
     const float sampleRate = toFloat(stereoBus_->format().sampleRate);
-    if (!(sampleRate >= SynthProcessor::minimumSampleRate && sampleRate <= SynthProcessor::maximumSampleRate)) {
+    if (!isSupportedSampleRate(sampleRate)) {
         return PlatformError{errorDomain, audio_unit_status::formatNotSupported};
     }
     // A host may ask for any maximumFramesToRender; memory that cannot be had fails the allocation

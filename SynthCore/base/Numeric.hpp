@@ -103,4 +103,8 @@ inline float toFloat(double v) noexcept {
 
 inline bool isFinite(float v) noexcept { return std::isfinite(v); }
 
+// A discrete parameter's value as the whole number the engine plays (truncation toward zero;
+// NaN gives 0, out of range saturates).
+inline int32_t asInt(float v) noexcept { return truncToInt<int32_t>(v); }
+
 }  // namespace nolve

@@ -2,6 +2,7 @@
 
 #include <hwy/highway.h>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/dsp/AnalogFilterStep-inl.hpp"
 
 namespace nolve {
@@ -63,7 +64,7 @@ void AnalogFilter::configure(int32_t newModel, float cutoff, float resonance, fl
     if (c > upper) c = upper;  // the upper bound wins when it lies below 20 Hz
 
     const float oversampledRate = 2.0f * sampleRate;
-    alpha = 1.0f - std::exp(-6.283185f * c / oversampledRate);
+    alpha = 1.0f - std::exp(-twoPiSixDigits * c / oversampledRate);
     g = std::tan(c * 3.1415925f / oversampledRate);
     k = 2.0f - 1.94f * clampOr(resonance, 0.0f, 1.0f, 0.0f);
     feedback = resonance * (m >= biteLow ? 3.8f : 3.9f);

@@ -6,16 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "SynthCore/dsp/StereoFrame.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/bridge/living_materials.h"
 
 namespace nolve {
-
-struct LivingMaterialsFrame {
-    float left;
-    float right;
-};
 
 struct LivingMaterialsDSP {
     lm_voice voice;
@@ -47,7 +43,7 @@ struct LivingMaterialsDSP {
 // `parameters` and `targets` are the processor's 140 current and commanded values.
 // Ends the voice (active false, returns silence) once the modal voice has died away.
 template <typename V>
-LivingMaterialsFrame renderLivingMaterials(V& v, const float* parameters, const float* targets, float sampleRate,
+StereoFrame renderLivingMaterials(V& v, const float* parameters, const float* targets, float sampleRate,
                                            float bend) noexcept {
     if (v.controlCounter == 0) {
         const float g = v.sequenceGlide > 0.0f ? v.sequenceGlide : parameters[Parameter::glide];

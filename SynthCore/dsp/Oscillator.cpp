@@ -13,9 +13,9 @@ struct SyncStep {
 
 SyncStep syncStep(int32_t waveform, float g, float width) noexcept {
     switch (waveform) {
-        case 0: return {-1.0f - (2.0f * g - 1.0f), -2.0f};
-        case 1: return {1.0f - (g < width ? 1.0f : -1.0f), 2.0f};
-        case 3: return {0.0f - std::sin(6.283185f * g), 0.0f};
+        case rawValue(Waveform::saw): return {-1.0f - (2.0f * g - 1.0f), -2.0f};
+        case rawValue(Waveform::pulse): return {1.0f - (g < width ? 1.0f : -1.0f), 2.0f};
+        case rawValue(Waveform::sine): return {0.0f - std::sin(twoPiSixDigits * g), 0.0f};
         default: return {0.0f, 0.0f};  // triangle and noise restart without a correction
     }
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
 
@@ -64,31 +66,32 @@ struct Oscillator {
     static float waveValue(int32_t waveform, float t, float dt, float width, float triangle,
                            float noiseValue) noexcept {
         switch (waveform) {
-            case 0: return 2.0f * t - 1.0f - blep(t, dt);
-            case 1: return (t < width ? 1.0f : -1.0f) + blep(t, dt) - blep(wrapUnit(t - width), dt);
-            case 2: return triangle;
-            case 3: return std::sin(6.283185f * t);
-            case 4: return noiseValue;
+            case rawValue(Waveform::saw): return 2.0f * t - 1.0f - blep(t, dt);
+            case rawValue(Waveform::pulse):
+                return (t < width ? 1.0f : -1.0f) + blep(t, dt) - blep(wrapUnit(t - width), dt);
+            case rawValue(Waveform::triangle): return triangle;
+            case rawValue(Waveform::sine): return std::sin(twoPiSixDigits * t);
+            case rawValue(Waveform::noise): return noiseValue;
             default: return 0.0f;
         }
     }
 };
 
-inline float Oscillator::next(int32_t wave, int32_t waveB, float frequency, float sampleRate,
-                              float morph, float width) noexcept {
-    constexpr int32_t noiseWave = 4;
-    if (wave != this->wave || waveB != this->waveB) {
+inline float Oscillator::next(int32_t newWave, int32_t newWaveB, float frequency, float sampleRate,
+                              float newMorph, float width) noexcept {
+    constexpr int32_t noiseWave = rawValue(Waveform::noise);
+    if (newWave != wave || newWaveB != waveB) {
         // A fresh or restarted oscillator (-1) starts straight on the new pair.
-        if (this->wave >= 0) {
-            fromWave = this->wave;
-            fromWaveB = this->waveB;
+        if (wave >= 0) {
+            fromWave = wave;
+            fromWaveB = waveB;
             fade = 1.0f;
         }
-        this->wave = wave;
-        this->waveB = waveB;
+        wave = newWave;
+        waveB = newWaveB;
     }
     dt = clampOr(frequency / sampleRate, 1e-6f, 0.45f, 1e-6f);
-    this->morph = clampOr(morph, 0.0f, 1.0f, 0.0f);
+    morph = clampOr(newMorph, 0.0f, 1.0f, 0.0f);
     const float w = clampOr(width, 0.05f, 0.95f, 0.05f);
     const float t = phase;
 
@@ -103,7 +106,7 @@ inline float Oscillator::next(int32_t wave, int32_t waveB, float frequency, floa
         noiseValue = noise.next();
     }
 
-    const float m = this->morph;
+    const float m = morph;
     float out = waveValue(wave, t, dt, w, triangle, noiseValue);
     if (m > 0.0f) out = out + (waveValue(waveB, t, dt, w, triangle, noiseValue) - out) * m;
     if (fading) {

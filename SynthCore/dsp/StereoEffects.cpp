@@ -65,7 +65,7 @@ StereoEnsemble::StereoEnsemble(float sampleRate_)
     checkRate(sampleRate_);
 }
 
-EffectsFrame StereoEnsemble::process(float inLeft, float inRight, float ensembleMix) noexcept {
+StereoFrame StereoEnsemble::process(float inLeft, float inRight, float ensembleMix) noexcept {
     if (!(ensembleMix > 0.0f)) return {inLeft, inRight};
 
     const std::size_t n = left.size();
@@ -107,7 +107,7 @@ StereoEffects::StereoEffects(float sampleRate_)
       room(sampleRate_),
       sampleRate(sampleRate_) {}
 
-EffectsFrame StereoEffects::process(float left, float right, float delayMix, float delayTime,
+StereoFrame StereoEffects::process(float left, float right, float delayMix, float delayTime,
                                     float delayFeedback, float roomMix, float roomSize,
                                     float chorusMix, float chorusRate,
                                     float chorusDepth) noexcept {

@@ -4,16 +4,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "SynthCore/dsp/StereoFrame.hpp"
 #include "SynthCore/dsp/DelayLine.hpp"
 #include "SynthCore/dsp/Reverb.hpp"
 
 namespace nolve {
-
-// One stereo sample on its way through the effects.
-struct EffectsFrame {
-    float left;
-    float right;
-};
 
 // Two 12 ms delays swung up to 6 ms by one sine in quadrature between the sides.
 // Its per-sample step is part of StereoEffects::process.
@@ -43,7 +38,7 @@ struct StereoEnsemble {
 
     // One frame of the ensemble. With ensembleMix 0 (or NaN) the frame passes unchanged and
     // the state stands still; the render loop calls this every frame either way.
-    EffectsFrame process(float inLeft, float inRight, float ensembleMix) noexcept;
+    StereoFrame process(float inLeft, float inRight, float ensembleMix) noexcept;
 };
 
 // Chorus, delay and reverb in series, all running every sample even when their mix is 0, so
@@ -63,7 +58,7 @@ public:
 
     // Once per output sample. delayTime is in seconds (0.04...1.5), the mixes 0...1,
     // delayFeedback 0...0.85, roomSize 0...1, chorusRate in Hz and chorusDepth 0...1.
-    EffectsFrame process(float left, float right, float delayMix, float delayTime,
+    StereoFrame process(float left, float right, float delayMix, float delayTime,
                          float delayFeedback, float roomMix, float roomSize, float chorusMix,
                          float chorusRate, float chorusDepth) noexcept;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
 
@@ -37,7 +38,7 @@ struct WavetableOscillator {
         switch (warpMode) {
         case 1: return std::pow(p, std::exp2(2.0f * amount));
         case 2: return p + (2.0f * std::min(p, 1.0f - p) - p) * amount;
-        case 3: return clampLow(p + std::sin(6.283185f * p) * amount / 6.283185f, 0.0f, 0.999999f);
+        case 3: return clampLow(p + std::sin(twoPiSixDigits * p) * amount / twoPiSixDigits, 0.0f, 0.999999f);
         default: return p;
         }
     }

@@ -6,7 +6,9 @@
 #include <limits>
 #include <utility>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/model/DelayTiming.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/base/Denormals.hpp"
 #include "SynthCore/model/LFOTiming.hpp"
 #include "SynthCore/base/Numeric.hpp"
@@ -25,8 +27,6 @@ using P = Parameter;
 constexpr int64_t never = std::numeric_limits<int64_t>::max();
 
 inline bool on(float v) noexcept { return v > 0.5f; }
-
-inline int asInt(float v) noexcept { return truncToInt<int32_t>(v); }
 
 template <std::size_t... I>
 std::array<Voice, sizeof...(I)> makeVoices(float sampleRate, std::index_sequence<I...>) noexcept {
@@ -60,7 +60,7 @@ inline float stepLFO(LFO& lfo, float rate, float sampleRate, int shape) noexcept
     case 1: return 1.0f - 4.0f * std::fabs(phase - 0.5f);  // triangle, -1 at 0 and +1 at 0.5
     case 2: return phase < 0.5f ? 1.0f : -1.0f;             // square
     case 3: return lfo.random;                              // sample and hold
-    default: return std::sin(6.283185f * phase);            // sine, and any unknown shape
+    default: return std::sin(twoPiSixDigits * phase);            // sine, and any unknown shape
     }
 }
 
@@ -74,7 +74,7 @@ struct SynthProcessor::PublishedBank : WavetableBank {
 
 std::unique_ptr<SynthProcessor> SynthProcessor::create(float sampleRate,
                                                        const std::optional<Wavetable>& importedWavetable) {
-    if (!(sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate)) return nullptr;
+    if (!isSupportedSampleRate(sampleRate)) return nullptr;
     // The factory tables are built here, on the creating thread, so the render thread never
     // builds one.
     WavetableBank::prepareFactoryTables();
@@ -363,9 +363,9 @@ void SynthProcessor::apply(const SynthCommand& raw) noexcept {
     case CommandKind::setSequenceStepArticulation: {
         SequenceStep& step = steps_[slot];
         const int flags = asInt(command->a);
-        step.tie = (flags & 1) != 0;
-        step.slide = (flags & 2) != 0;
-        step.accent = (flags & 4) != 0;
+        step.tie = (flags & HostControlLayout::tieBit) != 0;
+        step.slide = (flags & HostControlLayout::slideBit) != 0;
+        step.accent = (flags & HostControlLayout::accentBit) != 0;
         step.cutoffLock = command->b;
         break;
     }
@@ -936,12 +936,12 @@ SynthProcessor::EffectSends SynthProcessor::applyEffectSends(float beatSeconds) 
 }
 
 StereoFrame SynthProcessor::processEnsemble(StereoFrame in) noexcept {
-    const EffectsFrame out = ensemble_.process(in.left, in.right, value(P::ensembleMix));
+    const StereoFrame out = ensemble_.process(in.left, in.right, value(P::ensembleMix));
     return {out.left, out.right};
 }
 
 StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& sends) noexcept {
-    const EffectsFrame out =
+    const StereoFrame out =
         effects_.process(in.left, in.right, sends.delayMix, sends.delayTime, sends.delayFeedback, sends.roomMix,
                          value(P::roomSize), value(P::chorusMix), value(P::chorusRate), value(P::chorusDepth));
     return {out.left, out.right};

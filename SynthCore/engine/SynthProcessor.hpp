@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/model/ArpPattern.hpp"
 #include "SynthCore/dsp/LFO.hpp"
 #include "SynthCore/dsp/NoiseGenerator.hpp"
@@ -33,8 +34,8 @@ public:
     static constexpr int voiceCount = 24;
     static constexpr int queueCapacity = 1024;  // ring commands that may wait for their frame
     static constexpr int popsPerRender = 512;   // ring commands taken per render call
-    static constexpr float minimumSampleRate = 8000.0f;
-    static constexpr float maximumSampleRate = 384000.0f;
+    static constexpr float minimumSampleRate = nolve::minimumSampleRate;
+    static constexpr float maximumSampleRate = nolve::maximumSampleRate;
 
     // Makes a processor with the Init patch, the first factory arpeggio pattern, every key up
     // and the voices idle. Returns null, and makes nothing, when the sample rate is outside

@@ -10,6 +10,7 @@
 
 #include <emmintrin.h>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/model/Parameter.hpp"
 
@@ -17,9 +18,6 @@ namespace nolve {
 namespace {
 
 using P = Parameter;
-
-// A discrete parameter as the integer the voice plays (truncation toward zero).
-inline int asInt(float v) noexcept { return truncToInt<int32_t>(v); }
 
 inline float frac(float x) noexcept { return x - std::trunc(x); }
 
@@ -83,7 +81,7 @@ void Voice::release(const float* p) noexcept {
 }
 
 void Voice::updateWholeNumbers(const float* p) noexcept {
-    static constexpr std::array<int, wholeCount> sources{
+    static constexpr std::array<int, Whole::count> sources{
         P::unisonCount, P::osc1Wave,   P::osc1WaveB,  P::osc2Wave,   P::osc2WaveB,    P::osc3Wave,    P::osc3WaveB,
         P::osc1TableA,  P::osc1TableB, P::osc2TableA, P::osc2TableB, P::osc1WarpMode, P::osc2WarpMode};
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -170,7 +168,7 @@ bool Voice::beginSample(const float* p, const float* targets, float lfo1, float 
         if (gateRemaining == 0) release(p);
     }
     if (usesLivingMaterials) {
-        const LivingMaterialsFrame frame = renderLivingMaterials(*this, p, targets, sampleRate_, bend);
+        const StereoFrame frame = renderLivingMaterials(*this, p, targets, sampleRate_, bend);
         out = {frame.left, frame.right};
         return false;
     }
@@ -205,32 +203,32 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
         const int destination = asInt(p[P::mod1Destination + 3 * r]);
         const float amount = p[P::mod1Amount + 3 * r];
         float value = 0.0f;
-        switch (source) {
-        case 1: value = lfo1; break;
-        case 2: value = lfo2; break;
-        case 3: value = filterEnv.value; break;
-        case 4: value = aux.value; break;
-        case 5: value = velocity; break;
-        case 6: value = wheel; break;
-        case 7: value = pressure; break;
-        case 8: value = motion; break;
-        case 9: value = keyPressure; break;
+        switch (static_cast<ModSource>(source)) {
+        case ModSource::lfo1: value = lfo1; break;
+        case ModSource::lfo2: value = lfo2; break;
+        case ModSource::filterEnvelope: value = filterEnv.value; break;
+        case ModSource::auxEnvelope: value = aux.value; break;
+        case ModSource::velocity: value = velocity; break;
+        case ModSource::wheel: value = wheel; break;
+        case ModSource::pressure: value = pressure; break;
+        case ModSource::motion: value = motion; break;
+        case ModSource::polyPressure: value = keyPressure; break;
         default: break;
         }
         const float v = amount * value;
-        switch (destination) {
-        case 0: pitchMod += v * 12.0f; break;
-        case 1: cutoffOffset += v * 6.0f; break;
-        case 2: widthMod += v * 0.45f; break;
-        case 3: ampMod += v; break;
-        case 4: panOffset += v; break;
-        case 5: resonanceOffset += v; break;
-        case 6: positionMod1 += v; break;
-        case 7: positionMod2 += v; break;
-        case 8: morphMod1 += v; break;
-        case 9: morphMod2 += v; break;
-        case 10: warpMod1 += v; break;
-        case 11: warpMod2 += v; break;
+        switch (static_cast<ModDestination>(destination)) {
+        case ModDestination::pitch: pitchMod += v * 12.0f; break;
+        case ModDestination::cutoff: cutoffOffset += v * 6.0f; break;
+        case ModDestination::pulseWidth: widthMod += v * 0.45f; break;
+        case ModDestination::amplitude: ampMod += v; break;
+        case ModDestination::pan: panOffset += v; break;
+        case ModDestination::resonance: resonanceOffset += v; break;
+        case ModDestination::osc1Position: positionMod1 += v; break;
+        case ModDestination::osc2Position: positionMod2 += v; break;
+        case ModDestination::osc1Morph: morphMod1 += v; break;
+        case ModDestination::osc2Morph: morphMod2 += v; break;
+        case ModDestination::osc1Warp: warpMod1 += v; break;
+        case ModDestination::osc2Warp: warpMod2 += v; break;
         default: break;
         }
     }
@@ -370,7 +368,7 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
         updateWholeNumbers(p);
         wholeVersion_ = discreteVersion;
     }
-    const int n = clampInt(whole_[unison], 1, layerCount);
+    const int n = clampInt(whole_[Whole::unison], 1, layerCount);
     if (n != layerTargetCount_) {
         layerTargetCount_ = n;
         layerTarget_ = 1.0f / static_cast<float>(n);
@@ -506,10 +504,10 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
         const float index =
             std::min(fmIndexLimit(base1, ratio, sr), (0.35f + 0.65f * velocity) * aux.value * p[P::fmIndex]);
         const float carrier = std::sin(index * std::sin(fmModPhase) + fmCarrierPhase);
-        fmCarrierPhase += 6.283185f * std::min(base1, 0.45f * sr) / sr;
-        if (fmCarrierPhase >= 6.283185f) fmCarrierPhase -= 6.283185f;
-        fmModPhase += 6.283185f * std::min(ratio * base1, 0.45f * sr) / sr;
-        if (fmModPhase >= 6.283185f) fmModPhase -= 6.283185f;
+        fmCarrierPhase += twoPiSixDigits * std::min(base1, 0.45f * sr) / sr;
+        if (fmCarrierPhase >= twoPiSixDigits) fmCarrierPhase -= twoPiSixDigits;
+        fmModPhase += twoPiSixDigits * std::min(ratio * base1, 0.45f * sr) / sr;
+        if (fmModPhase >= twoPiSixDigits) fmModPhase -= twoPiSixDigits;
         const float fm = carrier * 0.8f * fmMix * 0.707f;
         L = L * (1.0f - fmMix) + fm;
         R = R * (1.0f - fmMix) + fm;
@@ -526,8 +524,8 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
             const float add = mix * t * 0.72f * 0.707f;
             L += add;
             R += add;
-            transientPhase += std::min(base1 * 6.87f, 0.42f * sr) * 6.283185f / sr;
-            if (transientPhase >= 6.283185f) transientPhase -= 6.283185f;
+            transientPhase += std::min(base1 * 6.87f, 0.42f * sr) * twoPiSixDigits / sr;
+            if (transientPhase >= twoPiSixDigits) transientPhase -= twoPiSixDigits;
         }
         transientAge += 1;
     }

@@ -13,6 +13,7 @@
 #include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/dsp/Oscillator.hpp"
 #include "SynthCore/dsp/Oversampler.hpp"
+#include "SynthCore/dsp/StereoFrame.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/dsp/WavetableOscillator.hpp"
 
@@ -22,11 +23,6 @@ class VoiceLanes;
 
 // Who started a voice's note.
 enum class NoteOrigin : int32_t { keyboard = 0, arpeggiator = 1, sequencer = 2 };
-
-struct StereoFrame {
-    float left;
-    float right;
-};
 
 // A voice is owned by the processor, which picks it for a note and writes the note's fields
 // (the public data below) before the voice plays; the voice then runs on its own until its
@@ -149,9 +145,12 @@ private:
     bool fading_ = false;  // the fading filters run in this sample
     // The whole numbers of the discrete parameters that the audio path reads every sample,
     // converted again only when a value changes.
-    enum Whole { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
-                 warp2, wholeCount };
-    std::array<int32_t, wholeCount> whole_{};
+    // (Wrapped so that its names stay out of the class's scope.)
+    struct Whole {
+        enum : int { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
+                     warp2, count };
+    };
+    std::array<int32_t, Whole::count> whole_{};
     uint64_t wholeVersion_ = 0;  // the discrete version they were converted at
 
 public:
@@ -208,7 +207,7 @@ private:
     uint32_t unisonSerial_ = 0;  // changes whenever the layers' tuning or pan gains are computed anew
     int configuredModel_ = -1;
     float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
-    std::array<float, wholeCount> wholeFrom_{};
+    std::array<float, Whole::count> wholeFrom_{};
     LayerValues ringGainL_{}, ringGainR_{};  // sqrt(g1 × g2) per layer, for ring modulation
 };
 

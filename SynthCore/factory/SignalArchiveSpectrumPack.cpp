@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/factory/ArchiveRecipe.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
@@ -72,7 +73,7 @@ Wavetable makeArchiveDrawbars() {
         const float scale = float(f) * 0.035f + 0.82f;
         std::vector<float> frame(Wavetable::cycleSize);
         for (int32_t i = 0; i < Wavetable::cycleSize; ++i) {
-            const float t = (float(i) * 6.283185f) * 0.0009765625f;
+            const float t = (float(i) * twoPiSixDigits) * 0.0009765625f;
             float sum = std::sin(t) * levels[0];  // the fundamental stays at its level
             for (int32_t k = 2; k <= 8; ++k) {
                 const float kt = k == 2 ? t + t : t * float(k);

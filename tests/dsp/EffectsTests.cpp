@@ -34,28 +34,28 @@ struct Sends {
     float chorusDepth = 0.5f;
 };
 
-EffectsFrame step(StereoEffects& fx, float left, float right, const Sends& s) {
+StereoFrame step(StereoEffects& fx, float left, float right, const Sends& s) {
     return fx.process(left, right, s.delayMix, s.delayTime, s.delayFeedback, s.roomMix, s.roomSize,
                       s.chorusMix, s.chorusRate, s.chorusDepth);
 }
 
-std::vector<EffectsFrame> render(StereoEffects& fx, const std::vector<EffectsFrame>& input,
+std::vector<StereoFrame> render(StereoEffects& fx, const std::vector<StereoFrame>& input,
                                  const Sends& s) {
-    std::vector<EffectsFrame> out;
+    std::vector<StereoFrame> out;
     out.reserve(input.size());
-    for (const EffectsFrame& in : input) out.push_back(step(fx, in.left, in.right, s));
+    for (const StereoFrame& in : input) out.push_back(step(fx, in.left, in.right, s));
     return out;
 }
 
-std::vector<EffectsFrame> impulse(std::size_t frames, float left, float right) {
-    std::vector<EffectsFrame> v(frames, EffectsFrame{0.0f, 0.0f});
+std::vector<StereoFrame> impulse(std::size_t frames, float left, float right) {
+    std::vector<StereoFrame> v(frames, StereoFrame{0.0f, 0.0f});
     v[0] = {left, right};
     return v;
 }
 
 // A deterministic mix of noise and a sine, different on each side.
-std::vector<EffectsFrame> testSignal(std::size_t frames, float sampleRate) {
-    std::vector<EffectsFrame> v(frames);
+std::vector<StereoFrame> testSignal(std::size_t frames, float sampleRate) {
+    std::vector<StereoFrame> v(frames);
     std::uint32_t state = 0x2468ACE1u;
     const auto noise = [&state] {
         state = state * 1664525u + 1013904223u;
@@ -215,7 +215,7 @@ TEST(StereoEffects, MutedEffectsKeepRunningSoTheirTailsAreAlreadyThere) {
     bool roomAudible = false;
     float echo = 0.0f;
     for (std::size_t n = 10000; n < 20000; ++n) {
-        const EffectsFrame out = step(fx, 0.0f, 0.0f, s);
+        const StereoFrame out = step(fx, 0.0f, 0.0f, s);
         if (n < 10010 && std::fabs(out.right) > 1e-9f) roomAudible = true;
         if (n == 18000) echo = out.left;
     }
@@ -330,7 +330,7 @@ TEST(StereoEffects, OutOfRangeSettingsStayInsideTheBuffersAndFinite) {
         s.*c.field = c.value;
         for (int n = 0; n < 150000; ++n) {
             const float x = n % 97 == 0 ? 0.9f : -0.1f;
-            const EffectsFrame out = step(fx, x, -x, s);
+            const StereoFrame out = step(fx, x, -x, s);
             ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right)) << c.name << " " << c.value;
         }
         EXPECT_GE(fx.delaySamples, 1.0f) << c.name << " " << c.value;
@@ -347,8 +347,8 @@ TEST(StereoEffects, LoudInputAtHighFeedbackStaysBounded) {
     s.delayFeedback = 0.85f;
     s.delayTime = 0.04f;
     const auto input = testSignal(96000, 48000.0f);
-    for (const EffectsFrame& in : input) {
-        const EffectsFrame out = step(fx, 20.0f * in.left, 20.0f * in.right, s);
+    for (const StereoFrame& in : input) {
+        const StereoFrame out = step(fx, 20.0f * in.left, 20.0f * in.right, s);
         // Each line is written through tanh, so a repeat never exceeds full scale.
         ASSERT_LE(std::fabs(out.left - 20.0f * in.left), 1.00001f);
         ASSERT_LE(std::fabs(out.right - 20.0f * in.right), 1.00001f);
@@ -504,8 +504,8 @@ TEST(StereoEnsemble, ZeroMixIsAnExactBypassAndTheStateStandsStill) {
     const float phase = ensemble.phase;
     const auto input = testSignal(4800, 48000.0f);
     for (float mix : {0.0f, -1.0f, kNaN}) {
-        for (const EffectsFrame& in : input) {
-            const EffectsFrame out = ensemble.process(in.left, in.right, mix);
+        for (const StereoFrame& in : input) {
+            const StereoFrame out = ensemble.process(in.left, in.right, mix);
             ASSERT_EQ(out.left, in.left);
             ASSERT_EQ(out.right, in.right);
         }
@@ -516,7 +516,7 @@ TEST(StereoEnsemble, ZeroMixIsAnExactBypassAndTheStateStandsStill) {
 
 TEST(StereoEnsemble, FullMixIsDryAt065PlusWetAt048) {
     StereoEnsemble ensemble(48000.0f);
-    EffectsFrame out{};
+    StereoFrame out{};
     for (int n = 0; n < 4800; ++n) out = ensemble.process(1.0f, 1.0f, 1.0f);
     EXPECT_NEAR(out.left, 0.65f + 0.48f, 1e-5f);
     EXPECT_NEAR(out.right, 0.65f + 0.48f, 1e-5f);
@@ -540,7 +540,7 @@ TEST(StereoEnsemble, TapsArriveAtTheirDelays) {
         float bestR = 0.0f;
         for (std::size_t n = 0; n < 2000; ++n) {
             const float x = n == 0 ? 1.0f : 0.0f;
-            const EffectsFrame out = ensemble.process(k.fromLeft ? x : 0.0f, k.fromLeft ? 0.0f : x, 1.0f);
+            const StereoFrame out = ensemble.process(k.fromLeft ? x : 0.0f, k.fromLeft ? 0.0f : x, 1.0f);
             if (n == 0) continue;
             if (std::fabs(out.left) > bestL) bestL = std::fabs(out.left), peakL = n;
             if (std::fabs(out.right) > bestR) bestR = std::fabs(out.right), peakR = n;
@@ -555,7 +555,7 @@ TEST(StereoEnsemble, RecoversFromNaNOnceItLeavesTheBuffers) {
     for (int n = 0; n < 10; ++n) ensemble.process(kNaN, kInf, 1.0f);
     for (int n = 0; n < 2404; ++n) ensemble.process(0.1f, 0.1f, 1.0f);
     for (int n = 0; n < 1000; ++n) {
-        const EffectsFrame out = ensemble.process(0.1f, 0.1f, 1.0f);
+        const StereoFrame out = ensemble.process(0.1f, 0.1f, 1.0f);
         ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right));
     }
 }
@@ -591,7 +591,7 @@ TEST_P(EffectsExtremes, OutputStaysFiniteAndRecovers) {
         step(twin, sine(n), sine(n), s);
     }
     for (int n = 0; n < 64; ++n) {
-        const EffectsFrame out = step(fx, value, -value, s);
+        const StereoFrame out = step(fx, value, -value, s);
         step(twin, 0.0f, 0.0f, s);
         if (std::fabs(value) <= 1e30f) {
             ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right));
@@ -601,8 +601,8 @@ TEST_P(EffectsExtremes, OutputStaysFiniteAndRecovers) {
     float worst = 0.0f;
     for (std::size_t n = 0; n < settle; ++n) {
         const float x = sine(warm + n);
-        const EffectsFrame out = step(fx, x, x, s);
-        const EffectsFrame ref = step(twin, x, x, s);
+        const StereoFrame out = step(fx, x, x, s);
+        const StereoFrame ref = step(twin, x, x, s);
         ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right)) << n;
         if (n + static_cast<std::size_t>(0.1f * rate) >= settle) {
             worst = std::max({worst, std::fabs(out.left - ref.left), std::fabs(out.right - ref.right)});
@@ -625,7 +625,7 @@ TEST(StereoEffects, SilenceInGivesSilenceOut) {
     s.roomMix = 1.0f;
     s.chorusMix = 1.0f;
     for (int n = 0; n < 96000; ++n) {
-        const EffectsFrame out = step(fx, 0.0f, 0.0f, s);
+        const StereoFrame out = step(fx, 0.0f, 0.0f, s);
         ASSERT_EQ(out.left, 0.0f);
         ASSERT_EQ(out.right, 0.0f);
     }

@@ -659,7 +659,7 @@ protected:
         v.controlCounter = 0;
         v.materials.start(targets.data(), note, 0x1234567800000042ull, velocity);
     }
-    LivingMaterialsFrame render(GlueVoice& v, float bend = 0.0f) {
+    StereoFrame render(GlueVoice& v, float bend = 0.0f) {
         return renderLivingMaterials(v, parameters.data(), targets.data(), kSr, bend);
     }
     std::array<float, 140> parameters{};
@@ -733,8 +733,8 @@ TEST_F(LivingMaterialsGlue, AccentScalesTheOutput) {
     start(accented, 60, 0.5f);
     accented.stepAccent = true;
     for (int i = 0; i < 500; ++i) {
-        const LivingMaterialsFrame a = render(plain);
-        const LivingMaterialsFrame b = render(accented);
+        const StereoFrame a = render(plain);
+        const StereoFrame b = render(accented);
         ASSERT_FLOAT_EQ(b.left, a.left * 1.22f);
         ASSERT_FLOAT_EQ(b.right, a.right * 1.22f);
         EXPECT_EQ(accented.lastL, b.left);
@@ -750,7 +750,7 @@ TEST_F(LivingMaterialsGlue, VoiceEndsAtAControlBlockOnceSilent) {
     int counterAtEnd = -1;
     while (v.active && samples < samplesFor(10.0)) {
         counterAtEnd = v.controlCounter;
-        const LivingMaterialsFrame f = render(v);
+        const StereoFrame f = render(v);
         if (!v.active) {
             EXPECT_EQ(f.left, 0.0f);
             EXPECT_EQ(f.right, 0.0f);
@@ -772,13 +772,13 @@ TEST_F(LivingMaterialsGlue, TakeoverFadeRunsEvenForASilentNote) {
     v.crossfade = 64;
     start(v, 60, 0.0f);  // velocity 0: the modal voice is silent at once
     for (int k = 0; k < 64; ++k) {
-        const LivingMaterialsFrame f = render(v);
+        const StereoFrame f = render(v);
         ASSERT_TRUE(v.active) << k;
         EXPECT_FLOAT_EQ(f.left, 0.64f * float(64 - k) / 64.0f) << k;
         EXPECT_FLOAT_EQ(f.right, -0.32f * float(64 - k) / 64.0f) << k;
     }
     EXPECT_EQ(v.crossfade, 0);
-    const LivingMaterialsFrame f = render(v);
+    const StereoFrame f = render(v);
     EXPECT_FALSE(v.active);
     EXPECT_EQ(f.left, 0.0f);
 }
