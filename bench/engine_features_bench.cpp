@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 
 namespace {
 
@@ -24,8 +24,7 @@ using nolve::SynthProcessor;
 constexpr float sampleRate = 48000.0f;
 constexpr int64_t block = 256;
 
-RenderCommand command(CommandKind kind, int32_t index, float a = 0.0f, float b = 0.0f, float c = 0.0f,
-                      float d = 0.0f) {
+RenderCommand command(CommandKind kind, int32_t index, float a = 0.0f, float b = 0.0f, float c = 0.0f, float d = 0.0f) {
     return RenderCommand{0, static_cast<int32_t>(kind), index, a, b, c, d};
 }
 
@@ -39,16 +38,17 @@ std::vector<RenderCommand> chord(int voices) {
 
 // Chorus, delay, room and ensemble all mixed in.
 void allEffects(std::vector<RenderCommand>& events) {
-    for (const auto& [p, v] : std::initializer_list<std::pair<Parameter, float>>{
-             {Parameter::chorusMix, 0.4f}, {Parameter::delayMix, 0.3f}, {Parameter::roomMix, 0.35f},
-             {Parameter::ensembleMix, 0.5f}}) {
+    for (const auto& [p, v] : std::initializer_list<std::pair<Parameter, float>>{{Parameter::chorusMix, 0.4f},
+                                                                                 {Parameter::delayMix, 0.3f},
+                                                                                 {Parameter::roomMix, 0.35f},
+                                                                                 {Parameter::ensembleMix, 0.5f}}) {
         events.push_back(set(p, v));
     }
 }
 
 void reportRealTime(benchmark::State& state) {
-    state.counters["rtf"] = benchmark::Counter(static_cast<double>(block) / sampleRate,
-                                               benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rtf"] =
+        benchmark::Counter(static_cast<double>(block) / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 struct Output {
@@ -75,10 +75,10 @@ void run(benchmark::State& state, const std::vector<RenderCommand>& start,
 // slot 1), chorus, delay, room, ensemble and the duck.
 void BM_Wavetable_24Voices_Unison3_AllEffects(benchmark::State& state) {
     std::vector<RenderCommand> start{
-        set(Parameter::polyphony, 24.0f),    set(Parameter::unisonCount, 3.0f),   set(Parameter::osc1Mode, 1.0f),
-        set(Parameter::osc1TableA, 0.0f),    set(Parameter::osc1TableB, 2.0f),    set(Parameter::osc1Morph, 0.4f),
-        set(Parameter::osc1Position, 0.6f),  set(Parameter::osc1WarpMode, 2.0f),  set(Parameter::osc1WarpAmount, 0.3f),
-        set(Parameter::osc2Mode, 1.0f),      set(Parameter::osc2TableA, 3.0f),    set(Parameter::osc2Position, 0.3f),
+        set(Parameter::polyphony, 24.0f),   set(Parameter::unisonCount, 3.0f),  set(Parameter::osc1Mode, 1.0f),
+        set(Parameter::osc1TableA, 0.0f),   set(Parameter::osc1TableB, 2.0f),   set(Parameter::osc1Morph, 0.4f),
+        set(Parameter::osc1Position, 0.6f), set(Parameter::osc1WarpMode, 2.0f), set(Parameter::osc1WarpAmount, 0.3f),
+        set(Parameter::osc2Mode, 1.0f),     set(Parameter::osc2TableA, 3.0f),   set(Parameter::osc2Position, 0.3f),
         set(Parameter::duckDepth, 0.5f),
     };
     allEffects(start);
@@ -111,10 +111,10 @@ void BM_LivingMaterials_24Voices(benchmark::State& state) {
 // the motion lane and synced LFOs running.
 void BM_SequencerAndArpeggiator(benchmark::State& state) {
     std::vector<RenderCommand> start{
-        set(Parameter::bpm, 240.0f),     set(Parameter::division, 2.0f),      set(Parameter::swing, 0.2f),
-        set(Parameter::polyphony, 24.0f), set(Parameter::arpOn, 1.0f),        set(Parameter::arpMode, 2.0f),
-        set(Parameter::arpOctaves, 3.0f), set(Parameter::motionOn, 1.0f),      set(Parameter::lfo1Sync, 1.0f),
-        set(Parameter::lfo2Sync, 1.0f),  set(Parameter::lfo2Shape, 3.0f),     set(Parameter::delaySync, 1.0f),
+        set(Parameter::bpm, 240.0f),      set(Parameter::division, 2.0f),  set(Parameter::swing, 0.2f),
+        set(Parameter::polyphony, 24.0f), set(Parameter::arpOn, 1.0f),     set(Parameter::arpMode, 2.0f),
+        set(Parameter::arpOctaves, 3.0f), set(Parameter::motionOn, 1.0f),  set(Parameter::lfo1Sync, 1.0f),
+        set(Parameter::lfo2Sync, 1.0f),   set(Parameter::lfo2Shape, 3.0f), set(Parameter::delaySync, 1.0f),
         set(Parameter::duckDepth, 0.4f),
     };
     for (int i = 0; i < 16; ++i) {

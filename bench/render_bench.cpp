@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
-#include "SynthCore/bridge/synth_bridge.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ std::vector<RenderCommand> chord(int voices) {
 }
 
 void reportRealTime(benchmark::State& state) {
-    state.counters["rtf"] = benchmark::Counter(static_cast<double>(block) / sampleRate,
-                                               benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rtf"] =
+        benchmark::Counter(static_cast<double>(block) / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 struct Output {
@@ -72,12 +72,12 @@ void BM_WorstCase_24Voices(benchmark::State& state) {
     auto sp = SynthProcessor::create(sampleRate);
     Output out;
     std::vector<RenderCommand> start{
-        set(Parameter::polyphony, 24.0f),  set(Parameter::unisonCount, 7.0f),   set(Parameter::unisonDetune, 30.0f),
-        set(Parameter::osc1Mode, 1.0f),    set(Parameter::osc1TableA, 0.0f),    set(Parameter::osc1TableB, 2.0f),
-        set(Parameter::osc1Morph, 0.4f),   set(Parameter::osc1Position, 0.5f),  set(Parameter::osc1WarpMode, 1.0f),
-        set(Parameter::osc1WarpAmount, 0.3f), set(Parameter::osc2Morph, 0.5f),  set(Parameter::sync, 1.0f),
-        set(Parameter::osc3Level, 0.5f),   set(Parameter::osc3Morph, 0.5f),     set(Parameter::osc3Wave, 1.0f),
-        set(Parameter::fmMix, 0.4f),       set(Parameter::ringMix, 0.5f),       set(Parameter::transientMix, 0.6f),
+        set(Parameter::polyphony, 24.0f),     set(Parameter::unisonCount, 7.0f),  set(Parameter::unisonDetune, 30.0f),
+        set(Parameter::osc1Mode, 1.0f),       set(Parameter::osc1TableA, 0.0f),   set(Parameter::osc1TableB, 2.0f),
+        set(Parameter::osc1Morph, 0.4f),      set(Parameter::osc1Position, 0.5f), set(Parameter::osc1WarpMode, 1.0f),
+        set(Parameter::osc1WarpAmount, 0.3f), set(Parameter::osc2Morph, 0.5f),    set(Parameter::sync, 1.0f),
+        set(Parameter::osc3Level, 0.5f),      set(Parameter::osc3Morph, 0.5f),    set(Parameter::osc3Wave, 1.0f),
+        set(Parameter::fmMix, 0.4f),          set(Parameter::ringMix, 0.5f),      set(Parameter::transientMix, 0.6f),
     };
     for (const RenderCommand& note : chord(24)) start.push_back(note);
     out.render(*sp, start);
@@ -109,19 +109,23 @@ void BM_FirstRenderWithFullResend(benchmark::State& state) {
         int pushed = 0;
         for (Parameter p : Parameter::allCases()) {
             pushed += nolve::synth_bridge_push(
-                bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setParameter), p.rawValue(), p.initValue()));
+                bridge,
+                SynthCommand::init(static_cast<int32_t>(CommandKind::setParameter), p.rawValue(), p.initValue()));
         }
         pushed += nolve::synth_bridge_push(
             bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setParameter), Parameter::bpm, 120.0f));
         for (int step = 0; step < 16; ++step) {
             pushed += nolve::synth_bridge_push(
-                bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setSequenceStep), step, 0.0f, 0.8f, 0.65f, 1.0f));
+                bridge,
+                SynthCommand::init(static_cast<int32_t>(CommandKind::setSequenceStep), step, 0.0f, 0.8f, 0.65f, 1.0f));
             pushed += nolve::synth_bridge_push(
-                bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setSequenceStepTiming), step, 1.0f, 1.0f, 0.0f));
+                bridge,
+                SynthCommand::init(static_cast<int32_t>(CommandKind::setSequenceStepTiming), step, 1.0f, 1.0f, 0.0f));
             pushed += nolve::synth_bridge_push(
-                bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setSequenceStepArticulation), step, 0.0f, 0.0f));
-            pushed += nolve::synth_bridge_push(
-                bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setArpStep), step, 0.0f, 0.0f, 1.0f, 0.75f));
+                bridge,
+                SynthCommand::init(static_cast<int32_t>(CommandKind::setSequenceStepArticulation), step, 0.0f, 0.0f));
+            pushed += nolve::synth_bridge_push(bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setArpStep),
+                                                                          step, 0.0f, 0.0f, 1.0f, 0.75f));
             pushed += nolve::synth_bridge_push(
                 bridge, SynthCommand::init(static_cast<int32_t>(CommandKind::setArpStepEnabled), step, 1.0f));
         }

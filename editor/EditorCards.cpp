@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "SynthCore/model/LFOTiming.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/model/LFOTiming.hpp"
 #include "editor/ValueFormatting.hpp"
 
 namespace nolve {
@@ -23,12 +23,12 @@ std::string twoDigits(int n) {
     return buffer;
 }
 
-
 Parameter at(int rawValue) { return *Parameter::fromRawValue(rawValue); }
 
 std::string optionText(const std::vector<std::string>& options, float value) {
     const auto index = truncToInt<std::int64_t>(value);
-    if (index >= 0 && index < static_cast<std::int64_t>(options.size())) return options[static_cast<std::size_t>(index)];
+    if (index >= 0 && index < static_cast<std::int64_t>(options.size()))
+        return options[static_cast<std::size_t>(index)];
     return std::to_string(index);
 }
 
@@ -144,7 +144,8 @@ void oscillatorRows(CardSpec& card, const std::vector<float>& v, int number) {
     }
     const std::vector<std::string> waveNames = labelsOf(allCases<Waveform>());
     if (!wavetable) {
-        card.rows.push_back(row("wave", {choice(v, waveA, waveNames, "Wave A"), choice(v, waveB, waveNames, "Wave B")}));
+        card.rows.push_back(
+            row("wave", {choice(v, waveA, waveNames, "Wave A"), choice(v, waveB, waveNames, "Wave B")}));
     }
     card.rows.push_back(row("preview", {wave(truncToInt<std::int64_t>(valueOf(v, waveA)),
                                              truncToInt<std::int64_t>(valueOf(v, waveB)), valueOf(v, morph), false)}));
@@ -159,21 +160,24 @@ void oscillatorRows(CardSpec& card, const std::vector<float>& v, int number) {
 
 void filterRows(CardSpec& card, const std::vector<float>& v) {
     const EditorTint mint = EditorTint::mint;
-    card.rows.push_back(row("model", {choice(v, Parameter::filterType, labelsOf(allCases<FilterModel>()), "Filter model")}));
+    card.rows.push_back(
+        row("model", {choice(v, Parameter::filterType, labelsOf(allCases<FilterModel>()), "Filter model")}));
     ControlSpec response = wave(3, 3, 0.0f, true);
     response.label = "FILTER RESPONSE";
     card.rows.push_back(row("response", {response}));
-    card.rows.push_back(row("knobs",
-                            {knob(v, Parameter::cutoff, "Cutoff", 46, mint),
-                             knob(v, Parameter::resonance, "Resonance", 38, mint),
-                             knob(v, Parameter::drive, "Drive", 38, mint)},
-                            true));
+    card.rows.push_back(
+        row("knobs",
+            {knob(v, Parameter::cutoff, "Cutoff", 46, mint), knob(v, Parameter::resonance, "Resonance", 38, mint),
+             knob(v, Parameter::drive, "Drive", 38, mint)},
+            true));
     card.rows.push_back(row("envelope", {slider(v, Parameter::filterEnvelope, "Env", mint)}));
     card.rows.push_back(row("keyTrack", {slider(v, Parameter::keyTrack, "Key", mint)}));
 }
 
 void envelopeRows(CardSpec& card, const std::vector<float>& v, int selected) {
-    const int first = selected == 1 ? Parameter::filterAttack : selected == 2 ? Parameter::auxAttack : Parameter::ampAttack;
+    const int first = selected == 1   ? Parameter::filterAttack
+                      : selected == 2 ? Parameter::auxAttack
+                                      : Parameter::ampAttack;
     RowSpec tabs = row("tabs", {tab("01 AMP", 0, selected), tab("02 FILTER", 1, selected), tab("03 AUX", 2, selected)});
     tabs.spacing = 4.0;
     card.rows.push_back(std::move(tabs));
@@ -194,8 +198,9 @@ void lfoRows(CardSpec& card, const std::vector<float>& v, int selected) {
     const Parameter depth = first ? Parameter::lfo1Depth : Parameter::lfo2Depth;
     const Parameter sync = first ? Parameter::lfo1Sync : Parameter::lfo2Sync;
     const Parameter division = first ? Parameter::lfo1Division : Parameter::lfo2Division;
-    card.rows.push_back(row("header", {tab("LFO 01", 0, selected), tab("LFO 02", 1, selected), plain(ControlKind::spacer),
-                                       choice(v, shape, {"Sine", "Triangle", "Saw", "Square"}, "LFO shape")}));
+    card.rows.push_back(
+        row("header", {tab("LFO 01", 0, selected), tab("LFO 02", 1, selected), plain(ControlKind::spacer),
+                       choice(v, shape, {"Sine", "Triangle", "Saw", "Square"}, "LFO shape")}));
     const auto s = truncToInt<std::int64_t>(valueOf(v, shape));
     card.rows.push_back(row("preview", {wave(s == 0 ? 3 : s == 1 ? 2 : 0, 3, 0.0f, true)}));
     const EditorTint mint = EditorTint::mint;
@@ -215,21 +220,22 @@ void lfoRows(CardSpec& card, const std::vector<float>& v, int selected) {
 void effectsRows(CardSpec& card, const std::vector<float>& v) {
     const EditorTint accent = EditorTint::accent;
     const EditorTint mint = EditorTint::mint;
-    card.rows.push_back(row("echo",
-                            {knob(v, Parameter::delayMix, "Echo", 38, accent), knob(v, Parameter::delayTime, "Time", 38, accent),
-                             knob(v, Parameter::delayFeedback, "Feedback", 38, accent)},
-                            true));
+    card.rows.push_back(
+        row("echo",
+            {knob(v, Parameter::delayMix, "Echo", 38, accent), knob(v, Parameter::delayTime, "Time", 38, accent),
+             knob(v, Parameter::delayFeedback, "Feedback", 38, accent)},
+            true));
     card.rows.push_back(row("divider", {plain(ControlKind::divider)}));
     card.rows.push_back(row("room",
-                            {knob(v, Parameter::roomMix, "Room", 38, mint), knob(v, Parameter::roomSize, "Size", 38, mint),
-                             toggle(v, Parameter::delaySync, "SYNC")},
+                            {knob(v, Parameter::roomMix, "Room", 38, mint),
+                             knob(v, Parameter::roomSize, "Size", 38, mint), toggle(v, Parameter::delaySync, "SYNC")},
                             true));
     card.rows.push_back(row("divider", {plain(ControlKind::divider)}));
-    card.rows.push_back(row("chorus",
-                            {knob(v, Parameter::chorusMix, "Chorus", 38, accent),
-                             knob(v, Parameter::chorusRate, "Rate", 38, accent),
-                             knob(v, Parameter::chorusDepth, "Depth", 38, accent)},
-                            true));
+    card.rows.push_back(
+        row("chorus",
+            {knob(v, Parameter::chorusMix, "Chorus", 38, accent), knob(v, Parameter::chorusRate, "Rate", 38, accent),
+             knob(v, Parameter::chorusDepth, "Depth", 38, accent)},
+            true));
 }
 
 void matrixRows(CardSpec& card, const std::vector<float>& v) {
@@ -271,25 +277,26 @@ void motionRows(CardSpec& card, const std::vector<float>& v) {
 void macroRows(CardSpec& card, const std::vector<float>& v) {
     const bool living = macrosUseLivingMaterials(v);
     const EditorTint mint = EditorTint::mint;
-    card.rows.push_back(row("knobs",
-                            {knob(v, Parameter::macroBrightness, living ? "Material" : "Brightness", 52, mint),
-                             knob(v, Parameter::macroEdge, living ? "Attack" : "Edge", 52, mint),
-                             knob(v, Parameter::macroMotion, "Motion", 52, mint),
-                             knob(v, Parameter::macroSpace, "Space", 52, mint)},
-                            true));
+    card.rows.push_back(
+        row("knobs",
+            {knob(v, Parameter::macroBrightness, living ? "Material" : "Brightness", 52, mint),
+             knob(v, Parameter::macroEdge, living ? "Attack" : "Edge", 52, mint),
+             knob(v, Parameter::macroMotion, "Motion", 52, mint), knob(v, Parameter::macroSpace, "Space", 52, mint)},
+            true));
 }
 
 void voiceRows(CardSpec& card, const std::vector<float>& v) {
     const EditorTint accent = EditorTint::accent;
-    card.rows.push_back(row("voice",
-                            {knob(v, Parameter::polyphony, "Voices", 38, accent), knob(v, Parameter::glide, "Glide", 38, accent),
-                             knob(v, Parameter::drift, "Drift", 38, accent)},
-                            true));
-    card.rows.push_back(row("unison",
-                            {knob(v, Parameter::unisonCount, "Unison", 38, accent),
-                             knob(v, Parameter::unisonDetune, "Detune", 38, accent),
-                             knob(v, Parameter::spread, "Spread", 38, accent)},
-                            true));
+    card.rows.push_back(
+        row("voice",
+            {knob(v, Parameter::polyphony, "Voices", 38, accent), knob(v, Parameter::glide, "Glide", 38, accent),
+             knob(v, Parameter::drift, "Drift", 38, accent)},
+            true));
+    card.rows.push_back(
+        row("unison",
+            {knob(v, Parameter::unisonCount, "Unison", 38, accent),
+             knob(v, Parameter::unisonDetune, "Detune", 38, accent), knob(v, Parameter::spread, "Spread", 38, accent)},
+            true));
     card.rows.push_back(row("legato", {toggle(v, Parameter::legato, "LEGATO")}));
 }
 
@@ -297,12 +304,12 @@ void arpRows(CardSpec& card, const std::vector<float>& v) {
     const EditorTint accent = EditorTint::accent;
     card.rows.push_back(row("switches", {toggle(v, Parameter::arpOn, "ARP ON"), plain(ControlKind::spacer),
                                          toggle(v, Parameter::arpLatch, "LATCH")}));
+    card.rows.push_back(row("direction", {choice(v, Parameter::arpMode,
+                                                 {"Up", "Down", "Up / Down", "Random", "Pattern"}, "Arp direction")}));
     card.rows.push_back(
-        row("direction", {choice(v, Parameter::arpMode, {"Up", "Down", "Up / Down", "Random", "Pattern"}, "Arp direction")}));
-    card.rows.push_back(row("knobs",
-                            {knob(v, Parameter::arpOctaves, "Octaves", 38, accent),
-                             knob(v, Parameter::arpGate, "Gate", 38, accent)},
-                            true));
+        row("knobs",
+            {knob(v, Parameter::arpOctaves, "Octaves", 38, accent), knob(v, Parameter::arpGate, "Gate", 38, accent)},
+            true));
 }
 
 ControlSpec stepSlider(std::string label, float value, float lower, float upper) {
@@ -315,10 +322,11 @@ ControlSpec stepSlider(std::string label, float value, float lower, float upper)
 
 void sequencerRows(CardSpec& card, const std::vector<float>& v, const std::vector<SequenceStep>& steps, int selected) {
     const EditorTint accent = EditorTint::accent;
-    RowSpec transport = row("transport", {toggle(v, Parameter::sequencerOn, "PLAY"), knob(v, Parameter::bpm, "Tempo", 32, accent),
-                                          knob(v, Parameter::swing, "Swing", 32, accent),
-                                          choice(v, Parameter::division, divisionNames(), "Division"),
-                                          plain(ControlKind::spacer), knob(v, Parameter::sequenceLength, "Length", 32, accent)});
+    RowSpec transport =
+        row("transport", {toggle(v, Parameter::sequencerOn, "PLAY"), knob(v, Parameter::bpm, "Tempo", 32, accent),
+                          knob(v, Parameter::swing, "Swing", 32, accent),
+                          choice(v, Parameter::division, divisionNames(), "Division"), plain(ControlKind::spacer),
+                          knob(v, Parameter::sequenceLength, "Length", 32, accent)});
     transport.spacing = 14.0;
     card.rows.push_back(std::move(transport));
 
@@ -344,10 +352,10 @@ void sequencerRows(CardSpec& card, const std::vector<float>& v, const std::vecto
     ControlSpec enabled = plain(ControlKind::stepToggle, "Enabled");
     enabled.on = current.enabled;
     enabled.value = current.enabled ? "On" : "Off";
-    RowSpec editor = row("stepEditor", {heading, enabled,
-                                        stepSlider("PITCH", static_cast<float>(current.note), -24.0f, 24.0f),
-                                        stepSlider("VELOCITY", current.velocity, 0.0f, 1.0f),
-                                        stepSlider("GATE", current.gate, 0.0f, 1.0f)});
+    RowSpec editor =
+        row("stepEditor",
+            {heading, enabled, stepSlider("PITCH", static_cast<float>(current.note), -24.0f, 24.0f),
+             stepSlider("VELOCITY", current.velocity, 0.0f, 1.0f), stepSlider("GATE", current.gate, 0.0f, 1.0f)});
     editor.spacing = 14.0;
     card.rows.push_back(std::move(editor));
 }
@@ -397,8 +405,8 @@ CardSpec describeCard(CardKind kind, const CardState& state, const std::vector<f
     case CardKind::oscillator:
         card.title = "OSCILLATOR " + twoDigits(state.number);
         card.detail = oscillatorIsWavetable(values, state.number) ? "WAVETABLE"
-                      : state.number == 1                          ? "MASTER"
-                                                                   : "ANALOG";
+                      : state.number == 1                         ? "MASTER"
+                                                                  : "ANALOG";
         card.tint = EditorTint::accent;
         break;
     case CardKind::filter:

@@ -19,18 +19,18 @@ enum class ControlKind {
     knob,
     slider,
     choice,
-    toggle,          // EditorSwitch
-    wave,            // EditorWave
-    envelopeShape,   // the envelope card's picture
-    tab,             // a tab button of the envelope or LFO card
-    text,            // a fixed text (route number, step heading)
-    symbol,          // a system symbol (the matrix arrow)
-    spacer,          // a flexible spacer
-    divider,         // a line-coloured rule
-    motionStep,      // EditorMotionStep
-    stepButton,      // a step button of the sequencer strip
-    stepToggle,      // the step editor's "Enabled" button
-    stepSlider,      // StepSlider
+    toggle,         // EditorSwitch
+    wave,           // EditorWave
+    envelopeShape,  // the envelope card's picture
+    tab,            // a tab button of the envelope or LFO card
+    text,           // a fixed text (route number, step heading)
+    symbol,         // a system symbol (the matrix arrow)
+    spacer,         // a flexible spacer
+    divider,        // a line-coloured rule
+    motionStep,     // EditorMotionStep
+    stepButton,     // a step button of the sequencer strip
+    stepToggle,     // the step editor's "Enabled" button
+    stepSlider,     // StepSlider
 };
 
 std::string_view controlKindName(ControlKind kind);
@@ -70,10 +70,10 @@ struct ControlSpec {
 
 struct RowSpec {
     std::string name;
-    bool fullWidth = false;   // every control takes an equal share of the width
-    bool scrolls = false;     // a horizontal scroll view
-    double spacing = -1.0;    // -1: the default spacing
-    double padding = 0.0;     // inside the backdrop
+    bool fullWidth = false;        // every control takes an equal share of the width
+    bool scrolls = false;          // a horizontal scroll view
+    double spacing = -1.0;         // -1: the default spacing
+    double padding = 0.0;          // inside the backdrop
     double backdropOpacity = 0.0;  // a black rounded backdrop behind the padded row; 0: none
     std::vector<ControlSpec> controls;
 };

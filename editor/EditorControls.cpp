@@ -53,8 +53,9 @@ void KnobControl::adjust(bool increment) {
 }
 
 DialGeometry dialGeometry(double position) {
-    const double arc = std::isnan(position) ? dialTrackFraction
-                                            : std::max(std::min(position * dialTrackFraction, dialTrackFraction), 0.001);
+    const double arc = std::isnan(position)
+                           ? dialTrackFraction
+                           : std::max(std::min(position * dialTrackFraction, dialTrackFraction), 0.001);
     return DialGeometry{arc, position * 270.0 - 135.0};
 }
 
@@ -64,16 +65,11 @@ float switchToggledValue(float value) { return switchIsOn(value) ? 0.0f : 1.0f; 
 
 double waveShape(std::int64_t shape, double b) {
     switch (shape) {
-    case 1:
-        return b < 0.5 ? 0.85 : -0.85;
-    case 2:
-        return 1.0 - 4.0 * std::fabs(b - 0.5);
-    case 3:
-        return std::sin(2.0 * std::numbers::pi * b);
-    case 4:
-        return std::sin(47.0 * std::numbers::pi * b) * std::sin(91.0 * std::numbers::pi * b) * 0.72;
-    default:
-        return 2.0 * b - 1.0;
+    case 1: return b < 0.5 ? 0.85 : -0.85;
+    case 2: return 1.0 - 4.0 * std::fabs(b - 0.5);
+    case 3: return std::sin(2.0 * std::numbers::pi * b);
+    case 4: return std::sin(47.0 * std::numbers::pi * b) * std::sin(91.0 * std::numbers::pi * b) * 0.72;
+    default: return 2.0 * b - 1.0;
     }
 }
 

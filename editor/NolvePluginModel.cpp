@@ -1,8 +1,8 @@
 #include "editor/NolvePluginModel.hpp"
 
 #include "SynthCore/base/Numeric.hpp"
-#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "platform/HostClock.hpp"
 
 namespace nolve {
@@ -29,8 +29,7 @@ std::int64_t factoryCount() { return static_cast<std::int64_t>(FactoryPresets::a
 
 }  // namespace
 
-NolvePluginModel::NolvePluginModel()
-    : values(initPatch().values), steps(initPatch().steps), selectedPreset(-1) {}
+NolvePluginModel::NolvePluginModel() : values(initPatch().values), steps(initPatch().steps), selectedPreset(-1) {}
 
 void NolvePluginModel::attach(const std::shared_ptr<NolveAudioUnit>& unit) {
     audioUnit_ = unit;
@@ -101,7 +100,8 @@ void NolvePluginModel::setIntValue(Parameter parameter, std::int64_t value) {
 
 std::string NolvePluginModel::presetName() const {
     const std::int64_t selected = selectedPreset.get();
-    if (selected >= 0 && selected < factoryCount()) return FactoryPresets::all()[static_cast<std::size_t>(selected)].name;
+    if (selected >= 0 && selected < factoryCount())
+        return FactoryPresets::all()[static_cast<std::size_t>(selected)].name;
     return "Custom sound";
 }
 
@@ -139,8 +139,8 @@ void NolvePluginModel::setStep(const SequenceStep& step, std::int64_t index) {
 
 int NolvePluginModel::subscribe(const std::function<void()>& subscriber) {
     const int token = nextSubscription_++;
-    subscriptions_[token] = Tokens{values.subscribe(subscriber), steps.subscribe(subscriber),
-                                   selectedPreset.subscribe(subscriber)};
+    subscriptions_[token] =
+        Tokens{values.subscribe(subscriber), steps.subscribe(subscriber), selectedPreset.subscribe(subscriber)};
     return token;
 }
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/base/Numeric.hpp"
-#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
 
@@ -66,7 +66,7 @@ void NolveAudioUnit::buildParameterTree() {
         ParameterAttributes attributes;
         attributes.identifier = std::string(parameter.name());
         attributes.displayName = parameter == Parameter::livingMaterialsVersion ? std::string("Living Materials")
-                                                                                 : std::string(parameter.name());
+                                                                                : std::string(parameter.name());
         attributes.address = static_cast<ParameterAddress>(parameter.rawValue());
         attributes.minValue = range.lower;
         attributes.maxValue = range.upper;
@@ -138,7 +138,8 @@ void NolveAudioUnit::apply(const Patch& patch, const ArpPattern& arp) {
         const float value = patch[parameter];
         // A NaN on either side counts as a change.
         if (!(synth_controls_get(controls_, slot) == value) && tree != nullptr) {
-            if (const auto treeParameter = tree->parameterWithAddress(slot)) treeParameter->setValue(value, noOriginator);
+            if (const auto treeParameter = tree->parameterWithAddress(slot))
+                treeParameter->setValue(value, noOriginator);
         }
         synth_controls_set(controls_, slot, value);
     }

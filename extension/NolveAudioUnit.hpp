@@ -10,13 +10,13 @@
 #include <span>
 #include <vector>
 
+#include "SynthCore/bridge/synth_controls.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/ArpPattern.hpp"
 #include "SynthCore/model/Patch.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
 #include "SynthCore/model/SequenceStep.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Wavetable.hpp"
-#include "SynthCore/bridge/synth_controls.h"
 #include "platform/AudioUnitBase.hpp"
 
 namespace nolve {

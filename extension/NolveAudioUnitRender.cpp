@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "extension/NolveAudioUnit.hpp"
 
@@ -62,51 +62,51 @@ std::optional<RenderCommand> midiCommand(const MIDIEventData& midi) noexcept {
     const bool full = midi.length >= 3;
     RenderCommand command;
     switch (status & 0xF0) {
-        case 0x80:
-            if (!full) return std::nullopt;
-            command.kind = kindOf(CommandKind::noteOff);
-            command.index = data1;
-            return command;
-        case 0x90:
-            if (!full) return std::nullopt;
-            command.kind = kindOf(data2 > 0 ? CommandKind::noteOn : CommandKind::noteOff);
-            command.index = data1;
-            command.a = data2 > 0 ? sevenBit(data2) : 0.0f;
-            return command;
-        case 0xA0:
-            if (!full) return std::nullopt;
-            command.kind = kindOf(CommandKind::polyPressure);
-            command.index = data1;
+    case 0x80:
+        if (!full) return std::nullopt;
+        command.kind = kindOf(CommandKind::noteOff);
+        command.index = data1;
+        return command;
+    case 0x90:
+        if (!full) return std::nullopt;
+        command.kind = kindOf(data2 > 0 ? CommandKind::noteOn : CommandKind::noteOff);
+        command.index = data1;
+        command.a = data2 > 0 ? sevenBit(data2) : 0.0f;
+        return command;
+    case 0xA0:
+        if (!full) return std::nullopt;
+        command.kind = kindOf(CommandKind::polyPressure);
+        command.index = data1;
+        command.a = sevenBit(data2);
+        return command;
+    case 0xB0:
+        if (!full) return std::nullopt;
+        if (data1 == 1) {
+            command.kind = kindOf(CommandKind::modWheel);
             command.a = sevenBit(data2);
-            return command;
-        case 0xB0:
-            if (!full) return std::nullopt;
-            if (data1 == 1) {
-                command.kind = kindOf(CommandKind::modWheel);
-                command.a = sevenBit(data2);
-            } else if (data1 == 64) {
-                command.kind = kindOf(CommandKind::sustainPedal);
-                command.a = data2 >= 64 ? 1.0f : 0.0f;
-            } else if (data1 == 120 || data1 == 123) {
-                command.kind = kindOf(CommandKind::allNotesOff);
-            } else {
-                return std::nullopt;
-            }
-            return command;
-        case 0xD0:
-            if (midi.length < 2) return std::nullopt;
-            command.kind = kindOf(CommandKind::channelPressure);
-            command.a = sevenBit(data1);
-            return command;
-        case 0xE0: {
-            if (!full) return std::nullopt;
-            const int bend = ((static_cast<int>(data2) << 7) | static_cast<int>(data1)) - 8192;
-            command.kind = kindOf(CommandKind::pitchBend);
-            command.a = static_cast<float>(bend) * 0x1p-13f;
-            return command;
-        }
-        default:  // program change, system messages, and data bytes in the status position
+        } else if (data1 == 64) {
+            command.kind = kindOf(CommandKind::sustainPedal);
+            command.a = data2 >= 64 ? 1.0f : 0.0f;
+        } else if (data1 == 120 || data1 == 123) {
+            command.kind = kindOf(CommandKind::allNotesOff);
+        } else {
             return std::nullopt;
+        }
+        return command;
+    case 0xD0:
+        if (midi.length < 2) return std::nullopt;
+        command.kind = kindOf(CommandKind::channelPressure);
+        command.a = sevenBit(data1);
+        return command;
+    case 0xE0: {
+        if (!full) return std::nullopt;
+        const int bend = ((static_cast<int>(data2) << 7) | static_cast<int>(data1)) - 8192;
+        command.kind = kindOf(CommandKind::pitchBend);
+        command.a = static_cast<float>(bend) * 0x1p-13f;
+        return command;
+    }
+    default:  // program change, system messages, and data bytes in the status position
+        return std::nullopt;
     }
 }
 
@@ -180,9 +180,8 @@ std::span<const RenderCommand> NolveAudioUnit::lastRenderCommands() const noexce
 }
 
 AudioUnitStatus NolveAudioUnit::internalRender(void* context, AudioUnitRenderActionFlags*,
-                                               const AudioTimeStamp& timestamp, std::uint32_t frameCount,
-                                               std::int64_t, AudioBufferList& outputData,
-                                               const RenderEvent* realtimeEventListHead,
+                                               const AudioTimeStamp& timestamp, std::uint32_t frameCount, std::int64_t,
+                                               AudioBufferList& outputData, const RenderEvent* realtimeEventListHead,
                                                const PullInputBlock*) noexcept {
     return static_cast<NolveAudioUnit*>(context)->render(timestamp, frameCount, outputData, realtimeEventListHead);
 }

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
-#include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/base/Numeric.hpp"
-#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "extension/NolveAudioUnit.hpp"
 
 namespace nolve {

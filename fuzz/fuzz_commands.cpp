@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
 #include "fuzz/FuzzCheck.hpp"
 
 namespace {
@@ -18,9 +18,18 @@ namespace {
 using namespace nolve;
 
 float argument(FuzzedDataProvider& in) {
-    static constexpr float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                         -std::numeric_limits<float>::infinity(), 0.0f, 1.0f, -1.0f, 1e30f, -1e30f,
-                                         std::numeric_limits<float>::denorm_min(), 127.0f, 16.0f, 0.5f};
+    static constexpr float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity(),
+                                         0.0f,
+                                         1.0f,
+                                         -1.0f,
+                                         1e30f,
+                                         -1e30f,
+                                         std::numeric_limits<float>::denorm_min(),
+                                         127.0f,
+                                         16.0f,
+                                         0.5f};
     return in.ConsumeBool() ? in.PickValueInArray(specials) : in.ConsumeFloatingPoint<float>();
 }
 
@@ -43,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> left(1024), right(1024);
     for (int call = 0; call < 16 && in.remaining_bytes() > 0; ++call) {
         for (int n = in.ConsumeIntegralInRange<int>(0, 8); n > 0; --n) {
-            SynthCommand command = SynthCommand::init(kindOf(in), indexOf(in), argument(in), argument(in),
-                                                      argument(in), argument(in));
+            SynthCommand command =
+                SynthCommand::init(kindOf(in), indexOf(in), argument(in), argument(in), argument(in), argument(in));
             command.time = in.ConsumeBool() ? 0 : in.ConsumeIntegral<std::uint64_t>();
             synth_bridge_push(processor->bridge(), command);
         }

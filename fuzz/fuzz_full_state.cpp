@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/bridge/synth_controls.h"
+#include "SynthCore/model/Patch.hpp"
 #include "extension/NolveAudioUnit.hpp"
 #include "extension/NolveAudioUnitFactory.hpp"
 #include "fuzz/FuzzCheck.hpp"
@@ -39,18 +39,18 @@ std::vector<std::uint32_t> slotBits(const NolveAudioUnit& unit) {
 // The value under a key, of the kind the two flag bits name.
 StateValue valueOf(unsigned kind, const std::string& bytes) {
     switch (kind & 3u) {
-        case 0: return StateValue::ofData(StateValue::Data(bytes.begin(), bytes.end()));
-        case 1: return StateValue::ofText(bytes);
-        case 2: {
-            double number = 0.0;
-            std::memcpy(&number, bytes.data(), std::min(bytes.size(), sizeof number));
-            return StateValue::ofNumber(number);
-        }
-        default: {
-            StateDictionary nested;
-            nested.set("nolve.patch", StateValue::ofData(StateValue::Data(bytes.begin(), bytes.end())));
-            return StateValue::ofDictionary(std::move(nested));
-        }
+    case 0: return StateValue::ofData(StateValue::Data(bytes.begin(), bytes.end()));
+    case 1: return StateValue::ofText(bytes);
+    case 2: {
+        double number = 0.0;
+        std::memcpy(&number, bytes.data(), std::min(bytes.size(), sizeof number));
+        return StateValue::ofNumber(number);
+    }
+    default: {
+        StateDictionary nested;
+        nested.set("nolve.patch", StateValue::ofData(StateValue::Data(bytes.begin(), bytes.end())));
+        return StateValue::ofDictionary(std::move(nested));
+    }
     }
 }
 
@@ -91,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Patch::fromJsonText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
                     .validated());
             taken = true;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (!taken) {
         fuzz::check(slotBits(*unit) == before && unit->selectedFactoryPreset() == presetBefore,

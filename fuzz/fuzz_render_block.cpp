@@ -25,16 +25,16 @@ RenderEvent randomEvent(FuzzedDataProvider& in, std::int64_t base) {
                       : type == 2 ? static_cast<RenderEventType>(in.ConsumeIntegral<std::uint8_t>())
                                   : RenderEventType::midi;
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: event.eventSampleTime = base + in.ConsumeIntegralInRange<std::int64_t>(-64, 4160); break;
-        case 1: event.eventSampleTime = eventSampleTimeImmediate; break;
-        default: event.eventSampleTime = in.ConsumeIntegral<std::int64_t>(); break;
+    case 0: event.eventSampleTime = base + in.ConsumeIntegralInRange<std::int64_t>(-64, 4160); break;
+    case 1: event.eventSampleTime = eventSampleTimeImmediate; break;
+    default: event.eventSampleTime = in.ConsumeIntegral<std::int64_t>(); break;
     }
-    event.parameter.parameterAddress = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint64_t>(0, 145)
-                                                        : in.ConsumeIntegral<std::uint64_t>();
+    event.parameter.parameterAddress =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint64_t>(0, 145) : in.ConsumeIntegral<std::uint64_t>();
     event.parameter.value = in.ConsumeFloatingPoint<float>();
     event.parameter.rampDurationSampleFrames = in.ConsumeIntegral<std::uint32_t>();
-    event.midi.length = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 3)
-                                         : in.ConsumeIntegral<std::uint16_t>();
+    event.midi.length =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<std::uint16_t>(0, 3) : in.ConsumeIntegral<std::uint16_t>();
     for (std::uint8_t& byte : event.midi.data) byte = in.ConsumeIntegral<std::uint8_t>();
     return event;
 }
@@ -66,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t position = 0;
     for (int call = 0; call < 24 && in.remaining_bytes() > 0; ++call) {
         switch (in.ConsumeIntegralInRange<int>(0, 15)) {
-            case 0: allocated = allocate(*unit, in, maximum); break;
-            case 1: unit->setCurrentPreset(AudioUnitPreset{in.ConsumeIntegralInRange<std::int64_t>(-1, 300), ""}); break;
-            case 2: {
-                const auto address = in.ConsumeIntegralInRange<std::uint64_t>(0, 140);
-                unit->setParameterValue(address, in.ConsumeFloatingPoint<float>());
-                break;
-            }
-            default: break;
+        case 0: allocated = allocate(*unit, in, maximum); break;
+        case 1: unit->setCurrentPreset(AudioUnitPreset{in.ConsumeIntegralInRange<std::int64_t>(-1, 300), ""}); break;
+        case 2: {
+            const auto address = in.ConsumeIntegralInRange<std::uint64_t>(0, 140);
+            unit->setParameterValue(address, in.ConsumeFloatingPoint<float>());
+            break;
+        }
+        default: break;
         }
 
         std::vector<RenderEvent> events(in.ConsumeIntegralInRange<std::size_t>(0, 48));
@@ -87,13 +87,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t count = 2;
         float* base = memory.data();
         switch (layout) {
-            case 0: buffers[0] = {1, bytes, base}; buffers[1] = {1, bytes, base + 4100}; break;
-            case 1: buffers[0] = {1, bytes, nullptr}; buffers[1] = {1, bytes, nullptr}; break;
-            case 2: count = 1; buffers[0] = {2, 2 * bytes, base}; break;
-            case 3: count = 1; buffers[0] = {2, 2 * bytes, nullptr}; break;
-            case 4: count = 3; buffers[0] = {1, bytes, base}; buffers[1] = {1, bytes, base + 4100}; buffers[2] = {1, 0, nullptr}; break;
-            case 5: count = 1; buffers[0] = {1, bytes, base}; break;
-            default: buffers[0] = {1, bytes / 2, base}; buffers[1] = {1, bytes, base + 4100}; break;
+        case 0:
+            buffers[0] = {1, bytes, base};
+            buffers[1] = {1, bytes, base + 4100};
+            break;
+        case 1:
+            buffers[0] = {1, bytes, nullptr};
+            buffers[1] = {1, bytes, nullptr};
+            break;
+        case 2:
+            count = 1;
+            buffers[0] = {2, 2 * bytes, base};
+            break;
+        case 3:
+            count = 1;
+            buffers[0] = {2, 2 * bytes, nullptr};
+            break;
+        case 4:
+            count = 3;
+            buffers[0] = {1, bytes, base};
+            buffers[1] = {1, bytes, base + 4100};
+            buffers[2] = {1, 0, nullptr};
+            break;
+        case 5:
+            count = 1;
+            buffers[0] = {1, bytes, base};
+            break;
+        default:
+            buffers[0] = {1, bytes / 2, base};
+            buffers[1] = {1, bytes, base + 4100};
+            break;
         }
         AudioBufferList list{count, buffers.data()};
         const double sampleTime = in.ConsumeBool() ? static_cast<double>(position) : in.ConsumeFloatingPoint<double>();

@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const Wavetable table = Wavetable::fromAudio(samples, rate, "Fuzzed");
         fuzz::check(table.isValid(), "an imported table is not valid");
-    } catch (const Wavetable::ImportError&) {
-    }
+    } catch (const Wavetable::ImportError&) {}
     return 0;
 }

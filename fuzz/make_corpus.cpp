@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/dsp/NoiseGenerator.hpp"
-#include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
+#include "SynthCore/base/Json.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/dsp/NoiseGenerator.hpp"
+#include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
-#include "SynthCore/base/Json.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
 #include "SynthCore/model/Wavetable.hpp"
-#include "SynthCore/dsp/WavetableBank.hpp"
 #include "extension/NolveAudioUnit.hpp"
 #include "extension/NolveAudioUnitFactory.hpp"
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
         seed("patterns_json", "sequence-" + std::to_string(i), sequences[i].toJsonText());
     }
     const auto& arps = FactoryArps::all();
-    for (std::size_t i = 0; i < arps.size(); i += 25) seed("patterns_json", "arp-" + std::to_string(i), arps[i].toJsonText());
+    for (std::size_t i = 0; i < arps.size(); i += 25)
+        seed("patterns_json", "arp-" + std::to_string(i), arps[i].toJsonText());
     const auto& sounds = FactorySounds::all();
     for (std::size_t i = 0; i < sounds.size(); i += 60) {
         seed("preset_json", "sound-" + std::to_string(i), sounds[i].toJsonText());
@@ -99,10 +100,12 @@ int main(int argc, char** argv) {
     // Audio the engine renders, as the import target reads it: the rate, then the samples.
     auto processor = SynthProcessor::create(48000.0f);
     std::vector<float> left(4096), right(4096);
-    const std::vector<RenderCommand> note = {RenderCommand{0, static_cast<std::int32_t>(CommandKind::noteOn), 57, 0.9f}};
+    const std::vector<RenderCommand> note = {
+        RenderCommand{0, static_cast<std::int32_t>(CommandKind::noteOn), 57, 0.9f}};
     processor->render(left.data(), right.data(), 4096, 0, note);
     const float rate = 48000.0f;
-    seed("wavetable_import", "rendered-a3", bytesOf(&rate, sizeof rate) + bytesOf(left.data() + 1024, 3072 * sizeof(float)));
+    seed("wavetable_import", "rendered-a3",
+         bytesOf(&rate, sizeof rate) + bytesOf(left.data() + 1024, 3072 * sizeof(float)));
 
     for (std::uint32_t i = 1; i <= 4; ++i) {
         seed("render_block", "bytes-" + std::to_string(i), noise(0x1234ABCDu * i, 256 * i));

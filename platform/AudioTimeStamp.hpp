@@ -16,9 +16,7 @@ struct AudioTimeStamp {
     std::uint64_t hostTime = 0;
     std::uint32_t flags = 0;
 
-    constexpr bool sampleTimeIsValid() const noexcept {
-        return (flags & audio_time_stamp_flags::sampleTimeValid) != 0;
-    }
+    constexpr bool sampleTimeIsValid() const noexcept { return (flags & audio_time_stamp_flags::sampleTimeValid) != 0; }
 };
 
 }  // namespace nolve

@@ -71,8 +71,8 @@ public:
     // "without options" is this with the default options.
     template <class Unit, class... Args>
     static PlatformResult<std::shared_ptr<Unit>> create(const ComponentDescription& description,
-                                                         InstantiationOptions options = InstantiationOptions::none,
-                                                         Args&&... args);
+                                                        InstantiationOptions options = InstantiationOptions::none,
+                                                        Args&&... args);
 
     const ComponentDescription& componentDescription() const noexcept { return description_; }
     InstantiationOptions instantiationOptions() const noexcept { return options_; }
@@ -161,7 +161,7 @@ private:
 
 template <class Unit, class... Args>
 PlatformResult<std::shared_ptr<Unit>> AudioUnitBase::create(const ComponentDescription& description,
-                                                             InstantiationOptions options, Args&&... args) {
+                                                            InstantiationOptions options, Args&&... args) {
     static_assert(std::is_base_of_v<AudioUnitBase, Unit>, "units derive from AudioUnitBase");
     std::shared_ptr<Unit> unit = std::make_shared<Unit>(ConstructionKey{}, std::forward<Args>(args)...);
     AudioUnitBase& base = *unit;

@@ -13,9 +13,9 @@ namespace nolve {
     std::abort();
 }
 
-#define NOLVE_PLATFORM_CHECK(condition, message)                 \
-    do {                                                         \
-        if (!(condition)) ::nolve::platformFatalError(message);  \
+#define NOLVE_PLATFORM_CHECK(condition, message)                \
+    do {                                                        \
+        if (!(condition)) ::nolve::platformFatalError(message); \
     } while (false)
 
 }  // namespace nolve

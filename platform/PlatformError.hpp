@@ -39,9 +39,9 @@ public:
     PlatformResult(T value) : content_(std::in_place_index<0>, std::move(value)) {}
     // Also from anything T is made from, so a shared_ptr<Derived> returns as a shared_ptr<Base>.
     template <typename U>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, PlatformError>)
-    PlatformResult(U&& value) : content_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, PlatformError>) PlatformResult(U&& value)
+        : content_(std::in_place_index<0>, std::forward<U>(value)) {}
     PlatformResult(PlatformError error) : content_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const noexcept { return content_.index() == 0; }

@@ -51,8 +51,8 @@ struct RenderBlock {
                                const RenderEvent* realtimeEventListHead,
                                const PullInputBlock* pullInputBlock = nullptr) const noexcept {
         if (function == nullptr) return audio_unit_status::uninitialized;
-        return function(context, actionFlags, timestamp, frameCount, outputBusNumber, outputData,
-                        realtimeEventListHead, pullInputBlock);
+        return function(context, actionFlags, timestamp, frameCount, outputBusNumber, outputData, realtimeEventListHead,
+                        pullInputBlock);
     }
 };
 

@@ -14,11 +14,11 @@ StateValue StateValue::ofDictionary(StateDictionary dictionary) {
 
 StateValue::Kind StateValue::kind() const noexcept {
     switch (content_.index()) {
-        case 0: return Kind::data;
-        case 1: return Kind::text;
-        case 2: return Kind::number;
-        case 3: return Kind::boolean;
-        default: return Kind::dictionary;
+    case 0: return Kind::data;
+    case 1: return Kind::text;
+    case 2: return Kind::number;
+    case 3: return Kind::boolean;
+    default: return Kind::dictionary;
     }
 }
 
@@ -37,7 +37,9 @@ bool operator==(const StateValue& a, const StateValue& b) {
     return a.content_ == b.content_;
 }
 
-void StateDictionary::set(std::string key, StateValue value) { values_.insert_or_assign(std::move(key), std::move(value)); }
+void StateDictionary::set(std::string key, StateValue value) {
+    values_.insert_or_assign(std::move(key), std::move(value));
+}
 
 const StateValue* StateDictionary::find(std::string_view key) const {
     const auto found = values_.find(key);

@@ -40,45 +40,44 @@ void writeString(std::string& out, const std::string& s) {
 
 void writeValue(std::string& out, const Value& v, const WriteOptions& options) {
     switch (v.type()) {
-        case Value::value_t::null: out += "null"; break;
-        case Value::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-        case Value::value_t::number_integer: out += std::to_string(v.get<int64_t>()); break;
-        case Value::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); break;
-        case Value::value_t::number_float: writeNumber(out, v.get<double>()); break;
-        case Value::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
-        case Value::value_t::array: {
-            out += '[';
-            bool first = true;
-            for (const auto& element : v) {
-                if (!first) out += ',';
-                first = false;
-                writeValue(out, element, options);
-            }
-            out += ']';
-            break;
+    case Value::value_t::null: out += "null"; break;
+    case Value::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+    case Value::value_t::number_integer: out += std::to_string(v.get<int64_t>()); break;
+    case Value::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); break;
+    case Value::value_t::number_float: writeNumber(out, v.get<double>()); break;
+    case Value::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
+    case Value::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const auto& element : v) {
+            if (!first) out += ',';
+            first = false;
+            writeValue(out, element, options);
         }
-        case Value::value_t::object: {
-            std::vector<std::pair<const std::string*, const Value*>> members;
-            members.reserve(v.size());
-            for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
-            if (options.sortKeys) {
-                std::sort(members.begin(), members.end(),
-                          [](const auto& a, const auto& b) { return *a.first < *b.first; });
-            }
-            out += '{';
-            bool first = true;
-            for (const auto& [key, value] : members) {
-                if (!first) out += ',';
-                first = false;
-                writeString(out, *key);
-                out += ':';
-                writeValue(out, *value, options);
-            }
-            out += '}';
-            break;
+        out += ']';
+        break;
+    }
+    case Value::value_t::object: {
+        std::vector<std::pair<const std::string*, const Value*>> members;
+        members.reserve(v.size());
+        for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
+        if (options.sortKeys) {
+            std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
         }
-        case Value::value_t::binary:
-        case Value::value_t::discarded: throw JsonError("cannot write this JSON value");
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : members) {
+            if (!first) out += ',';
+            first = false;
+            writeString(out, *key);
+            out += ':';
+            writeValue(out, *value, options);
+        }
+        out += '}';
+        break;
+    }
+    case Value::value_t::binary:
+    case Value::value_t::discarded: throw JsonError("cannot write this JSON value");
     }
 }
 
@@ -190,29 +189,29 @@ bool readBool(const Value& v, std::string_view what) {
 
 float readFloat(const Value& v, std::string_view what) {
     switch (v.type()) {
-        case Value::value_t::number_integer: return static_cast<float>(v.get<int64_t>());
-        case Value::value_t::number_unsigned: return static_cast<float>(v.get<uint64_t>());
-        case Value::value_t::number_float: return toFloat(v.get<double>());
-        default: fail(what, "expected a number");
+    case Value::value_t::number_integer: return static_cast<float>(v.get<int64_t>());
+    case Value::value_t::number_unsigned: return static_cast<float>(v.get<uint64_t>());
+    case Value::value_t::number_float: return toFloat(v.get<double>());
+    default: fail(what, "expected a number");
     }
 }
 
 int64_t readInt(const Value& v, std::string_view what) {
     switch (v.type()) {
-        case Value::value_t::number_integer: return v.get<int64_t>();
-        case Value::value_t::number_unsigned: {
-            const uint64_t u = v.get<uint64_t>();
-            if (u > static_cast<uint64_t>(INT64_MAX)) fail(what, "integer out of range");
-            return static_cast<int64_t>(u);
-        }
-        case Value::value_t::number_float: {
-            const double d = v.get<double>();
-            if (!std::isfinite(d) || std::trunc(d) != d) fail(what, "expected an integer");
-            // 2^63 is exact as a double; anything at or beyond it does not fit.
-            if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) fail(what, "integer out of range");
-            return static_cast<int64_t>(d);
-        }
-        default: fail(what, "expected an integer");
+    case Value::value_t::number_integer: return v.get<int64_t>();
+    case Value::value_t::number_unsigned: {
+        const uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT64_MAX)) fail(what, "integer out of range");
+        return static_cast<int64_t>(u);
+    }
+    case Value::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) fail(what, "expected an integer");
+        // 2^63 is exact as a double; anything at or beyond it does not fit.
+        if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) fail(what, "integer out of range");
+        return static_cast<int64_t>(d);
+    }
+    default: fail(what, "expected an integer");
     }
 }
 

@@ -18,9 +18,9 @@ namespace nolve {
     std::abort();
 }
 
-#define NOLVE_CHECK(condition, message)                    \
-    do {                                                   \
-        if (!(condition)) ::nolve::fatalError(message);    \
+#define NOLVE_CHECK(condition, message)                 \
+    do {                                                \
+        if (!(condition)) ::nolve::fatalError(message); \
     } while (false)
 
 // Clamps v into [lo, hi]; a NaN becomes `ifNaN` (callers state it, usually lo).
@@ -64,9 +64,7 @@ constexpr I truncToInt(F v) noexcept {
 }
 
 // Rounds half away from zero the way parameters are normalised: trunc(v + copysign(0.49999997, v)).
-inline float roundHalfAwayParam(float v) noexcept {
-    return std::trunc(v + std::copysign(0.49999997f, v));
-}
+inline float roundHalfAwayParam(float v) noexcept { return std::trunc(v + std::copysign(0.49999997f, v)); }
 
 // Rounds half away from zero to an integer (NaN gives 0, saturating).
 template <typename I, typename F>
@@ -91,8 +89,7 @@ inline float toFloat(double v) noexcept {
     if (v != v) return std::numeric_limits<float>::quiet_NaN();
     if (v > static_cast<double>(std::numeric_limits<float>::max())) {
         // Values that round to FLT_MAX stay finite; beyond half an ulp they overflow.
-        return v >= 3.4028235677973366e38 ? std::numeric_limits<float>::infinity()
-                                          : std::numeric_limits<float>::max();
+        return v >= 3.4028235677973366e38 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
     }
     if (v < -static_cast<double>(std::numeric_limits<float>::max())) {
         return v <= -3.4028235677973366e38 ? -std::numeric_limits<float>::infinity()

@@ -197,8 +197,7 @@ public:
         const icu::UnicodeString n = needle.ascii_ ? toUnicode(needle.nfc_) : needle.unicode_;
         icu::BreakIterator& it = characterIterator();
         it.setText(unicode_);
-        for (int32_t at = unicode_.indexOf(n, static_cast<int32_t>(from)); at >= 0;
-             at = unicode_.indexOf(n, at + 1)) {
+        for (int32_t at = unicode_.indexOf(n, static_cast<int32_t>(from)); at >= 0; at = unicode_.indexOf(n, at + 1)) {
             if (it.isBoundary(at) && it.isBoundary(at + n.length())) return at;
         }
         return -1;

@@ -30,10 +30,10 @@ std::string lowercased(std::string_view s);
 std::string uppercased(std::string_view s);
 
 // General-category tests on one scalar value.
-bool isControl(char32_t c);         // Cc
-bool isFormat(char32_t c);          // Cf
-bool isSpaceSeparator(char32_t c);  // Zs
-bool isWhitespace(char32_t c);      // the White_Space property
+bool isControl(char32_t c);             // Cc
+bool isFormat(char32_t c);              // Cf
+bool isSpaceSeparator(char32_t c);      // Zs
+bool isWhitespace(char32_t c);          // the White_Space property
 bool isLetterMarkOrNumber(char32_t c);  // L*, M*, N*
 
 // Decodes UTF-8 into scalar values (ill-formed sequences become U+FFFD) and back.

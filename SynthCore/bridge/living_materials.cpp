@@ -25,9 +25,7 @@ constexpr float kFlush = 1e-21f;
 constexpr lm_macros kDefaultMacros{0.25f, 0.6f, 0.3f, 0.3f};
 
 // Unit range for a control input; anything non-finite (including +inf) means 0.
-inline float unitOrZero(float v) noexcept {
-    return std::isfinite(v) ? clampOr(v, 0.0f, 1.0f, 0.0f) : 0.0f;
-}
+inline float unitOrZero(float v) noexcept { return std::isfinite(v) ? clampOr(v, 0.0f, 1.0f, 0.0f) : 0.0f; }
 
 inline float flushTiny(float v) noexcept { return std::fabs(v) < kFlush ? 0.0f : v; }
 
@@ -85,8 +83,9 @@ void recomputeModes(lm_voice& v) noexcept {
         const float brightness = i == 0 ? 1.0f : 0.7f * material + 0.56f;
         v.gain[i] = edge * baseGain * brightness;
 
-        float seconds = decay > 0.0f ? (0.76f * space + 0.48f) * decay
-                                     : (0.44f * space + 0.39f * material + 0.1f) / (0.37f * static_cast<float>(i) + 1.0f);
+        float seconds = decay > 0.0f
+                            ? (0.76f * space + 0.48f) * decay
+                            : (0.44f * space + 0.39f * material + 0.1f) / (0.37f * static_cast<float>(i) + 1.0f);
         if (v.gated == 0) seconds *= 0.52f;
         const float perSample = std::exp(-6.91f / (seconds * sr));  // -60 dB after `seconds`
 
@@ -117,9 +116,7 @@ bool profileAcceptable(const lm_profile& p) noexcept {
 void lm_init(lm_voice* voice, float sample_rate) noexcept {
     if (voice == nullptr) return;
     *voice = lm_voice{};
-    voice->sample_rate = isSupportedSampleRate(sample_rate)
-                             ? sample_rate
-                             : kDefaultSampleRate;
+    voice->sample_rate = isSupportedSampleRate(sample_rate) ? sample_rate : kDefaultSampleRate;
     voice->rng = kDefaultSeed;
     voice->target = kDefaultMacros;
     voice->current = kDefaultMacros;

@@ -22,7 +22,7 @@ struct lm_macros {
 };
 
 struct lm_mode {
-    float ratio;          // frequency as a multiple of the fundamental
+    float ratio;  // frequency as a multiple of the fundamental
     float gain;
     float decay_seconds;  // time to fall by 60 dB while the note is held
 };
@@ -34,21 +34,21 @@ struct lm_profile {
 
 struct lm_voice {
     float sample_rate;
-    lm_macros target;   // set by lm_control
-    lm_macros current;  // glides toward target over 13 ms
+    lm_macros target;           // set by lm_control
+    lm_macros current;          // glides toward target over 13 ms
     float y1[lm_mode_count];    // real parts of the resonator states
     float y2[lm_mode_count];    // imaginary parts: the audible outputs
     float gain[lm_mode_count];  // input gain of each resonator
     float rc[lm_mode_count];    // per-sample rotation times decay, cosine part
     float rs[lm_mode_count];    // per-sample rotation times decay, sine part
-    float env;         // breath envelope
-    float vel;         // 0 means silent
-    float transient;   // strike noise envelope
-    float breath;      // smoothed, differentiated noise
+    float env;                  // breath envelope
+    float vel;                  // 0 means silent
+    float transient;            // strike noise envelope
+    float breath;               // smoothed, differentiated noise
     float last_noise;
-    float spectral;    // slow random drift that wobbles the mode frequencies
-    float phase;       // phase of the fundamental's sine excitation, cycles
-    float fundamental; // Hz
+    float spectral;     // slow random drift that wobbles the mode frequencies
+    float phase;        // phase of the fundamental's sine excitation, cycles
+    float fundamental;  // Hz
     lm_profile profile;
     uint32_t rng;
     uint32_t age;            // samples since note-on, saturating

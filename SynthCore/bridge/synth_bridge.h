@@ -21,8 +21,8 @@ struct SynthCommand {
     uint64_t time = 0;
 
     // The only way the senders build a ring command: due at the next render call.
-    static constexpr SynthCommand init(int32_t kind, int32_t index, float a = 0.0f, float b = 0.0f,
-                                       float c = 0.0f, float d = 0.0f) noexcept {
+    static constexpr SynthCommand init(int32_t kind, int32_t index, float a = 0.0f, float b = 0.0f, float c = 0.0f,
+                                       float d = 0.0f) noexcept {
         return SynthCommand{kind, index, a, b, c, d, 0};
     }
 };
@@ -41,14 +41,14 @@ static_assert((synth_bridge_capacity & (synth_bridge_capacity - 1)) == 0,
 // Telemetry is written by the render thread and read anywhere, field by field (relaxed):
 // the four values need not come from the same render call.
 struct synth_bridge {
-    std::atomic<uint32_t> read_index;   // commands popped so far, modulo 2^32
-    std::atomic<uint32_t> write_index;  // commands pushed so far, modulo 2^32
+    std::atomic<uint32_t> read_index;          // commands popped so far, modulo 2^32
+    std::atomic<uint32_t> write_index;         // commands pushed so far, modulo 2^32
     SynthCommand ring[synth_bridge_capacity];  // command n lives in slot n mod capacity
-    std::atomic<float> telemetry_left;     // peak |left| of the last render call
-    std::atomic<float> telemetry_right;    // peak |right| of the last render call
-    std::atomic<int32_t> telemetry_step;   // sequencer step of the last render call, -1 when off
-    std::atomic<int32_t> telemetry_voices;  // active voices after the last render call
-    std::atomic<void*> bank;               // the processor's current WavetableBank; not owned
+    std::atomic<float> telemetry_left;         // peak |left| of the last render call
+    std::atomic<float> telemetry_right;        // peak |right| of the last render call
+    std::atomic<int32_t> telemetry_step;       // sequencer step of the last render call, -1 when off
+    std::atomic<int32_t> telemetry_voices;     // active voices after the last render call
+    std::atomic<void*> bank;                   // the processor's current WavetableBank; not owned
     // The epoch of the bank the last render call read (0: none yet). Stored with release after
     // the render thread has finished with every older bank, so its owner may free those.
     std::atomic<uint64_t> telemetry_bank_epoch;

@@ -21,9 +21,14 @@ float AnalogFilter::process(float x) noexcept {
         z4 = s.z4;
     } else {
         HWY_NAMESPACE::StateVariableState<L> s{ic1, ic2};
-        const HWY_NAMESPACE::StateVariableSettings<L> c{
-            g, k, 0.12f * feedback, 1.0f + g * (g + k), model >= biteLow, model == lowPass || model == biteLow,
-            model == highPass || model >= biteHigh, model == bandPass};
+        const HWY_NAMESPACE::StateVariableSettings<L> c{g,
+                                                        k,
+                                                        0.12f * feedback,
+                                                        1.0f + g * (g + k),
+                                                        model >= biteLow,
+                                                        model == lowPass || model == biteLow,
+                                                        model == highPass || model >= biteHigh,
+                                                        model == bandPass};
         HWY_NAMESPACE::stateVariableSteps<L, 1>(&s, &c, &x, &y, &cleared);
         ic1 = s.ic1;
         ic2 = s.ic2;

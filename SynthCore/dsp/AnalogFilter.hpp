@@ -20,8 +20,8 @@ struct AnalogFilter {
     float feedback = 0.0f;                             // ladder resonance, also the bite models' drive term
     int32_t model = 0;                                 // `FilterModel` raw value
 
-    static constexpr int32_t ladder24 = 0, ladder12 = 1, lowPass = 2, highPass = 3, bandPass = 4,
-                             notch = 5, biteLow = 6, biteHigh = 7;
+    static constexpr int32_t ladder24 = 0, ladder12 = 1, lowPass = 2, highPass = 3, bandPass = 4, notch = 5,
+                             biteLow = 6, biteHigh = 7;
 
     // Sets the model and the coefficients for twice `sampleRate`; runs once per control block,
     // so the transcendental functions live here. A model outside 0...7 is held to that range.

@@ -96,8 +96,8 @@ struct LadderSettings {
 // outputs in y. A non-finite input or result zeroes a lane's state and gives 0, and marks the lane
 // in `cleared`, so that the caller clears the other family's state too.
 template <class L, int n>
-HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x,
-                            typename L::V* y, typename L::M* cleared) noexcept {
+HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x, typename L::V* y,
+                            typename L::M* cleared) noexcept {
     using V = typename L::V;
     using M = typename L::M;
     V u[n];
@@ -141,14 +141,14 @@ struct StateVariableState {
 template <class L>
 struct StateVariableSettings {
     typename L::V g, k;
-    typename L::V drive;        // 0.12 × feedback
-    typename L::V denominator;  // 1 + g × (g + k)
+    typename L::V drive;                                 // 0.12 × feedback
+    typename L::V denominator;                           // 1 + g × (g + k)
     typename L::M bite, takesLow, takesHigh, takesBand;  // otherwise the notch
 };
 
 template <class L, int n>
-HWY_INLINE void stateVariableSteps(StateVariableState<L>* s, const StateVariableSettings<L>* c,
-                                   const typename L::V* x, typename L::V* y, typename L::M* cleared) noexcept {
+HWY_INLINE void stateVariableSteps(StateVariableState<L>* s, const StateVariableSettings<L>* c, const typename L::V* x,
+                                   typename L::V* y, typename L::M* cleared) noexcept {
     using V = typename L::V;
     using M = typename L::M;
     V in[n], band[n], low[n];

@@ -37,8 +37,7 @@ struct DelayLine {
 
     DelayLine() : buffer(1, 0.0f) {}
 
-    DelayLine(float milliseconds, float sampleRate)
-        : buffer(lengthFor(milliseconds, sampleRate), 0.0f) {}
+    DelayLine(float milliseconds, float sampleRate) : buffer(lengthFor(milliseconds, sampleRate), 0.0f) {}
 
     // Whole samples of a delay of `milliseconds` (truncated); lines shorter than 2 hold 1 value.
     static std::size_t lengthFor(float milliseconds, float sampleRate) noexcept {

@@ -37,9 +37,7 @@ struct Envelope {
                 stage = Stage::sustain;
             }
             break;
-        case Stage::sustain:
-            value = sustain;
-            break;
+        case Stage::sustain: value = sustain; break;
         case Stage::release:
             value -= releaseDelta;
             if (value <= 1e-6f) {
@@ -47,9 +45,7 @@ struct Envelope {
                 stage = Stage::idle;
             }
             break;
-        case Stage::idle:
-            value = 0.0f;
-            break;
+        case Stage::idle: value = 0.0f; break;
         }
         return value;
     }

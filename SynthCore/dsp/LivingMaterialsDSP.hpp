@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "SynthCore/dsp/StereoFrame.hpp"
 #include "SynthCore/base/Numeric.hpp"
-#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/bridge/living_materials.h"
+#include "SynthCore/dsp/StereoFrame.hpp"
+#include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
 
@@ -44,7 +44,7 @@ struct LivingMaterialsDSP {
 // Ends the voice (active false, returns silence) once the modal voice has died away.
 template <typename V>
 StereoFrame renderLivingMaterials(V& v, const float* parameters, const float* targets, float sampleRate,
-                                           float bend) noexcept {
+                                  float bend) noexcept {
     if (v.controlCounter == 0) {
         const float g = v.sequenceGlide > 0.0f ? v.sequenceGlide : parameters[Parameter::glide];
         // A NaN glide time jumps like a zero one instead of poisoning the pitch for the whole note.

@@ -13,10 +13,10 @@ struct SyncStep {
 
 SyncStep syncStep(int32_t waveform, float g, float width) noexcept {
     switch (waveform) {
-        case rawValue(Waveform::saw): return {-1.0f - (2.0f * g - 1.0f), -2.0f};
-        case rawValue(Waveform::pulse): return {1.0f - (g < width ? 1.0f : -1.0f), 2.0f};
-        case rawValue(Waveform::sine): return {0.0f - std::sin(twoPiSixDigits * g), 0.0f};
-        default: return {0.0f, 0.0f};  // triangle and noise restart without a correction
+    case rawValue(Waveform::saw): return {-1.0f - (2.0f * g - 1.0f), -2.0f};
+    case rawValue(Waveform::pulse): return {1.0f - (g < width ? 1.0f : -1.0f), 2.0f};
+    case rawValue(Waveform::sine): return {0.0f - std::sin(twoPiSixDigits * g), 0.0f};
+    default: return {0.0f, 0.0f};  // triangle and noise restart without a correction
     }
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "SynthCore/base/AudioConstants.hpp"
-#include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
@@ -15,23 +15,22 @@ namespace nolve {
 // A plain value owned by its voice layer; `next` runs up to 21 times per voice and sample,
 // so it lives here to be inlined.
 struct Oscillator {
-    float phase = 0.0f;          // position in the cycle, [0, 1)
-    float triangle = 0.0f;       // leaky integrator of a band-limited square
-    NoiseGenerator noise{};      // source of the noise waveform
-    bool wrapped = false;        // the last call wrapped the phase (the hard-sync source flag)
-    float dt = 0.0f;             // phase increment of the last call
-    int32_t wave = -1;           // waveform A of the last call (-1: none yet)
-    int32_t waveB = -1;          // waveform B of the last call
-    int32_t fromWave = 0;        // pair being faded out
+    float phase = 0.0f;      // position in the cycle, [0, 1)
+    float triangle = 0.0f;   // leaky integrator of a band-limited square
+    NoiseGenerator noise{};  // source of the noise waveform
+    bool wrapped = false;    // the last call wrapped the phase (the hard-sync source flag)
+    float dt = 0.0f;         // phase increment of the last call
+    int32_t wave = -1;       // waveform A of the last call (-1: none yet)
+    int32_t waveB = -1;      // waveform B of the last call
+    int32_t fromWave = 0;    // pair being faded out
     int32_t fromWaveB = 0;
-    float fade = 0.0f;           // weight of the faded-out pair; fading while above 0
-    float morph = 0.0f;          // A-to-B blend of the last call, [0, 1]
-    float syncResidual = 0.0f;   // hard-sync correction owed to the next sample
+    float fade = 0.0f;          // weight of the faded-out pair; fading while above 0
+    float morph = 0.0f;         // A-to-B blend of the last call, [0, 1]
+    float syncResidual = 0.0f;  // hard-sync correction owed to the next sample
 
     // One sample of the pair (wave, waveB) blended by morph, then the phase advances.
     // Waveforms are `Waveform` raw values; any other number plays silence.
-    float next(int32_t wave, int32_t waveB, float frequency, float sampleRate, float morph,
-               float width) noexcept;
+    float next(int32_t wave, int32_t waveB, float frequency, float sampleRate, float morph, float width) noexcept;
 
     // Restarts the phase for a sync event `fraction` of a sample period ago; returns the
     // correction for the sample `next` produced in this period and leaves the rest of the
@@ -66,19 +65,18 @@ struct Oscillator {
     static float waveValue(int32_t waveform, float t, float dt, float width, float triangle,
                            float noiseValue) noexcept {
         switch (waveform) {
-            case rawValue(Waveform::saw): return 2.0f * t - 1.0f - blep(t, dt);
-            case rawValue(Waveform::pulse):
-                return (t < width ? 1.0f : -1.0f) + blep(t, dt) - blep(wrapUnit(t - width), dt);
-            case rawValue(Waveform::triangle): return triangle;
-            case rawValue(Waveform::sine): return std::sin(twoPiSixDigits * t);
-            case rawValue(Waveform::noise): return noiseValue;
-            default: return 0.0f;
+        case rawValue(Waveform::saw): return 2.0f * t - 1.0f - blep(t, dt);
+        case rawValue(Waveform::pulse): return (t < width ? 1.0f : -1.0f) + blep(t, dt) - blep(wrapUnit(t - width), dt);
+        case rawValue(Waveform::triangle): return triangle;
+        case rawValue(Waveform::sine): return std::sin(twoPiSixDigits * t);
+        case rawValue(Waveform::noise): return noiseValue;
+        default: return 0.0f;
         }
     }
 };
 
-inline float Oscillator::next(int32_t newWave, int32_t newWaveB, float frequency, float sampleRate,
-                              float newMorph, float width) noexcept {
+inline float Oscillator::next(int32_t newWave, int32_t newWaveB, float frequency, float sampleRate, float newMorph,
+                              float width) noexcept {
     constexpr int32_t noiseWave = rawValue(Waveform::noise);
     if (newWave != wave || newWaveB != waveB) {
         // A fresh or restarted oscillator (-1) starts straight on the new pair.
@@ -101,8 +99,7 @@ inline float Oscillator::next(int32_t newWave, int32_t newWaveB, float frequency
 
     const bool fading = fade > 0.0f;
     float noiseValue = 0.0f;
-    if (wave == noiseWave || waveB == noiseWave ||
-        (fading && (fromWave == noiseWave || fromWaveB == noiseWave))) {
+    if (wave == noiseWave || waveB == noiseWave || (fading && (fromWave == noiseWave || fromWaveB == noiseWave))) {
         noiseValue = noise.next();
     }
 

@@ -23,7 +23,7 @@ public:
 
     // Half-band taps on the odd offsets 1, 3, ..., 13 from the centre (the centre tap is 0.5,
     // the even offsets 0); one side sums to 0.25.
-    static constexpr std::array<float, 7> halfBand{0.3130669f,   -0.0912869f,   0.041575097f, -0.0191922f,
+    static constexpr std::array<float, 7> halfBand{0.3130669f,   -0.0912869f,    0.041575097f, -0.0191922f,
                                                    0.007906516f, -0.0025846544f, 0.0005152504f};
 
     // Zeroes both rings and keeps the write positions.
@@ -58,9 +58,8 @@ public:
         // zs[-j] is the oversampled value j places before the newest (y1).
         const float* zs = down.data() + p + 1 + downSize;
         return 0.5f * zs[-13] + halfBand[0] * (zs[-12] + zs[-14]) + halfBand[1] * (zs[-10] + zs[-16]) +
-               halfBand[2] * (zs[-8] + zs[-18]) + halfBand[3] * (zs[-6] + zs[-20]) +
-               halfBand[4] * (zs[-4] + zs[-22]) + halfBand[5] * (zs[-2] + zs[-24]) +
-               halfBand[6] * (zs[0] + zs[-26]);
+               halfBand[2] * (zs[-8] + zs[-18]) + halfBand[3] * (zs[-6] + zs[-20]) + halfBand[4] * (zs[-4] + zs[-22]) +
+               halfBand[5] * (zs[-2] + zs[-24]) + halfBand[6] * (zs[0] + zs[-26]);
     }
 };
 

@@ -3,20 +3,18 @@
 
 #include <array>
 
-#include "SynthCore/dsp/DelayLine.hpp"
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/dsp/DelayLine.hpp"
 
 namespace nolve {
 
 class Reverb {
 public:
     // Unrelated lengths keep the echoes of the eight lines from lining up on one period.
-    static constexpr std::array<float, 8> lineMilliseconds{31.3f, 37.9f, 41.7f, 47.3f,
-                                                           53.1f, 59.9f, 67.3f, 73.1f};
+    static constexpr std::array<float, 8> lineMilliseconds{31.3f, 37.9f, 41.7f, 47.3f, 53.1f, 59.9f, 67.3f, 73.1f};
     static constexpr std::array<float, 4> diffuserMilliseconds{4.77f, 3.59f, 12.73f, 9.3f};
     // Each line gets the input with its own sign, so the two output sums decorrelate.
-    static constexpr std::array<float, 8> inputSigns{1.0f, -1.0f, 1.0f, -1.0f,
-                                                     -1.0f, 1.0f, -1.0f, 1.0f};
+    static constexpr std::array<float, 8> inputSigns{1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f};
 
     std::array<DelayLine, 8> lines;
     std::array<Allpass, 4> diffusers;
@@ -30,9 +28,7 @@ public:
     explicit Reverb(float sampleRate);
 
     // Decay time to -60 dB in seconds: 0.45 s at size 0 up to 3.45 s at size 1.
-    static float decaySeconds(float roomSize) noexcept {
-        return 3.0f * roomSize * roomSize * roomSize + 0.45f;
-    }
+    static float decaySeconds(float roomSize) noexcept { return 3.0f * roomSize * roomSize * roomSize + 0.45f; }
 
     // Adds the room to the running frame (left, right). A size outside 0...1 is held at the
     // nearer end (NaN at 0): beyond them the loop gains would exceed 1.

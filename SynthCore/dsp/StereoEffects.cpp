@@ -107,10 +107,9 @@ StereoEffects::StereoEffects(float sampleRate_)
       room(sampleRate_),
       sampleRate(sampleRate_) {}
 
-StereoFrame StereoEffects::process(float left, float right, float delayMix, float delayTime,
-                                    float delayFeedback, float roomMix, float roomSize,
-                                    float chorusMix, float chorusRate,
-                                    float chorusDepth) noexcept {
+StereoFrame StereoEffects::process(float left, float right, float delayMix, float delayTime, float delayFeedback,
+                                   float roomMix, float roomSize, float chorusMix, float chorusRate,
+                                   float chorusDepth) noexcept {
     float l = left;
     float r = right;
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "SynthCore/dsp/StereoFrame.hpp"
 #include "SynthCore/dsp/DelayLine.hpp"
 #include "SynthCore/dsp/Reverb.hpp"
+#include "SynthCore/dsp/StereoFrame.hpp"
 
 namespace nolve {
 
@@ -58,9 +58,8 @@ public:
 
     // Once per output sample. delayTime is in seconds (0.04...1.5), the mixes 0...1,
     // delayFeedback 0...0.85, roomSize 0...1, chorusRate in Hz and chorusDepth 0...1.
-    StereoFrame process(float left, float right, float delayMix, float delayTime,
-                         float delayFeedback, float roomMix, float roomSize, float chorusMix,
-                         float chorusRate, float chorusDepth) noexcept;
+    StereoFrame process(float left, float right, float delayMix, float delayTime, float delayFeedback, float roomMix,
+                        float roomSize, float chorusMix, float chorusRate, float chorusDepth) noexcept;
 };
 
 }  // namespace nolve

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "SynthCore/base/AudioConstants.hpp"
-#include "SynthCore/dsp/FFT.hpp"
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/dsp/FFT.hpp"
 
 namespace nolve {
 
@@ -117,8 +117,7 @@ std::span<const float> WavetableBank::Mipmap::level(int32_t frame, int32_t lvl) 
 }
 
 const std::array<std::string_view, WavetableBank::factoryCount>& WavetableBank::names() {
-    static constexpr std::array<std::string_view, factoryCount> list{"Classic", "Spectral", "Formant",
-                                                                      "Glass"};
+    static constexpr std::array<std::string_view, factoryCount> list{"Classic", "Spectral", "Formant", "Glass"};
     return list;
 }
 
@@ -150,7 +149,8 @@ WavetableBank::WavetableBank(const std::optional<Wavetable>& imported) {
         owners_[userSlot] = std::make_shared<const Mipmap>(*imported);
         count_ = userSlot + 1;
     }
-    for (int32_t t = 0; t < count_; ++t) tables_[static_cast<std::size_t>(t)] = owners_[static_cast<std::size_t>(t)]->data();
+    for (int32_t t = 0; t < count_; ++t)
+        tables_[static_cast<std::size_t>(t)] = owners_[static_cast<std::size_t>(t)]->data();
 }
 
 std::span<const float> WavetableBank::levelSamples(int32_t table, int32_t frame, int32_t level) const {

@@ -34,8 +34,7 @@ public:
     // [frame][level][sample] = samples[(frame × levelCount + level) × cycleSize + sample].
     class Mipmap {
     public:
-        static constexpr std::size_t sampleCount =
-            static_cast<std::size_t>(frameCount) * levelCount * cycleSize;
+        static constexpr std::size_t sampleCount = static_cast<std::size_t>(frameCount) * levelCount * cycleSize;
 
         // The table must have 8 frames of 1024 samples (checked; stops the program otherwise).
         explicit Mipmap(const Wavetable& table);

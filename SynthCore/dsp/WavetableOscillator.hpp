@@ -88,8 +88,8 @@ struct WavetableOscillator {
     }
 
 private:
-    static float read(const WavetableBank& bank, int32_t table, int32_t f0, int32_t level, uint32_t i0,
-                      uint32_t i1, float fr, float pf) noexcept {
+    static float read(const WavetableBank& bank, int32_t table, int32_t f0, int32_t level, uint32_t i0, uint32_t i1,
+                      float fr, float pf) noexcept {
         const float* lo = bank.levelData(table, f0, level);
         const float* hi = bank.levelData(table, f0 + 1, level);
         const float v0 = lo[i0] + (lo[i1] - lo[i0]) * fr;

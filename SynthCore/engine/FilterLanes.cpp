@@ -77,8 +77,14 @@ void RunLadders(Family& f) {
     }
     Column cleared;
     for (std::size_t at = 0; at < static_cast<std::size_t>(padded); at += static_cast<std::size_t>(n)) {
-        LadderState<L> s{hn::Load(d, z1.v + at), hn::Load(d, z2.v + at), hn::Load(d, z3.v + at),
-                         hn::Load(d, z4.v + at), {}, {}, {}, {}};
+        LadderState<L> s{hn::Load(d, z1.v + at),
+                         hn::Load(d, z2.v + at),
+                         hn::Load(d, z3.v + at),
+                         hn::Load(d, z4.v + at),
+                         {},
+                         {},
+                         {},
+                         {}};
         s.s1 = saturateLanes<L>(s.z1);
         s.s2 = saturateLanes<L>(s.z2);
         s.s3 = saturateLanes<L>(s.z3);

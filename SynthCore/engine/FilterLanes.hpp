@@ -18,7 +18,7 @@ inline constexpr int filterLanesPerVoice = 4;
 // (ladder or state-variable), each family as columns.
 struct FilterLaneBatch {
     static constexpr int capacity = filterLanesPerVoice * poolVoiceCount;  // lanes per family
-    static constexpr int padding = 16;  // room to pad a family to whole vectors
+    static constexpr int padding = 16;                                     // room to pad a family to whole vectors
     static constexpr int size = capacity + padding;
 
     struct Family {

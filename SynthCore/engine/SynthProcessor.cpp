@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "SynthCore/base/AudioConstants.hpp"
+#include "SynthCore/base/Denormals.hpp"
+#include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/model/DelayTiming.hpp"
 #include "SynthCore/model/HostControlLayout.hpp"
-#include "SynthCore/base/Denormals.hpp"
 #include "SynthCore/model/LFOTiming.hpp"
-#include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/model/Patch.hpp"
 #include "SynthCore/model/SequencePitch.hpp"
-#include "SynthCore/factory/FactoryArps.hpp"
 
 namespace nolve {
 
@@ -58,9 +58,9 @@ inline float stepLFO(LFO& lfo, float rate, float sampleRate, int shape) noexcept
     const float phase = lfo.phase;
     switch (shape) {
     case 1: return 1.0f - 4.0f * std::fabs(phase - 0.5f);  // triangle, -1 at 0 and +1 at 0.5
-    case 2: return phase < 0.5f ? 1.0f : -1.0f;             // square
-    case 3: return lfo.random;                              // sample and hold
-    default: return std::sin(twoPiSixDigits * phase);            // sine, and any unknown shape
+    case 2: return phase < 0.5f ? 1.0f : -1.0f;            // square
+    case 3: return lfo.random;                             // sample and hold
+    default: return std::sin(twoPiSixDigits * phase);      // sine, and any unknown shape
     }
 }
 
@@ -133,7 +133,8 @@ void SynthProcessor::render(float* left, float* right, int64_t frames, uint64_t 
     const ScopedDenormalsOff denormalsOff;
     const auto* bank = static_cast<const WavetableBank*>(synth_bridge_get_bank(bridge_.get()));
     // Every bank published here is a PublishedBank; reporting its epoch releases the older ones.
-    if (bank != nullptr) synth_telemetry_write_bank_epoch(bridge_.get(), static_cast<const PublishedBank*>(bank)->epoch);
+    if (bank != nullptr)
+        synth_telemetry_write_bank_epoch(bridge_.get(), static_cast<const PublishedBank*>(bank)->epoch);
 
     for (int pops = 0; pops < popsPerRender && queuedCount_ < queueCapacity; ++pops) {
         if (!synth_bridge_pop(bridge_.get(), &queued_[static_cast<std::size_t>(queuedCount_)])) break;
@@ -201,8 +202,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         if (gliding_) smoothParameters();
 
         // Musical time.
-        if (value(P::clockSource) < 0.5f &&
-            (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld))) {
+        if (value(P::clockSource) < 0.5f && (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld))) {
             if (clockRemaining_ <= 0.0) clockStep(std::nullopt);
             clockRemaining_ -= 1.0;
         }
@@ -252,9 +252,8 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    const VoiceInputs inputs{p_.data(), &bank,  target_.data(), lfo1,          lfo2,
-                             wheel_,    pressure_, bend_,        motionSignal_, discreteVersion_,
-                             wideVoices_};
+    const VoiceInputs inputs{p_.data(), &bank,         target_.data(),   lfo1,       lfo2, wheel_, pressure_,
+                             bend_,     motionSignal_, discreteVersion_, wideVoices_};
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.
@@ -287,28 +286,21 @@ bool SynthProcessor::anyKeyHeld() const noexcept {
 // Commands
 
 void SynthProcessor::apply(const SynthCommand& raw) noexcept {
-    const std::optional<NormalisedCommand> command =
-        normaliseCommand(raw.kind, raw.index, raw.a, raw.b, raw.c, raw.d);
+    const std::optional<NormalisedCommand> command = normaliseCommand(raw.kind, raw.index, raw.a, raw.b, raw.c, raw.d);
     if (!command) return;
     // A command may start, stop or change any voice.
     voiceLanes_.evictAll(voices_);
     const int32_t index = command->index;
     const auto slot = static_cast<std::size_t>(index);
     switch (command->kind) {
-    case CommandKind::setParameter:
-        setParameter(index, command->a);
-        break;
-    case CommandKind::noteOn:
-        pressKey(index, command->a);
-        break;
+    case CommandKind::setParameter: setParameter(index, command->a); break;
+    case CommandKind::noteOn: pressKey(index, command->a); break;
     case CommandKind::noteOff:
         down_[slot] = false;
         if (pedal_ || (on(value(P::arpOn)) && on(value(P::arpLatch)))) break;  // the key stays held
         releaseKey(index);
         break;
-    case CommandKind::allNotesOff:
-        allNotesOff();
-        break;
+    case CommandKind::allNotesOff: allNotesOff(); break;
     case CommandKind::setSequenceStep: {
         SequenceStep& step = steps_[slot];
         step.note = truncToInt<int64_t>(command->a);
@@ -317,18 +309,10 @@ void SynthProcessor::apply(const SynthCommand& raw) noexcept {
         step.enabled = on(command->d);
         break;
     }
-    case CommandKind::pitchBend:
-        bend_ = command->a;
-        break;
-    case CommandKind::modWheel:
-        wheel_ = command->a;
-        break;
-    case CommandKind::sustainPedal:
-        changePedal(on(command->a));
-        break;
-    case CommandKind::channelPressure:
-        pressure_ = command->a;
-        break;
+    case CommandKind::pitchBend: bend_ = command->a; break;
+    case CommandKind::modWheel: wheel_ = command->a; break;
+    case CommandKind::sustainPedal: changePedal(on(command->a)); break;
+    case CommandKind::channelPressure: pressure_ = command->a; break;
     case CommandKind::setSequenceStepTiming: {
         SequenceStep& step = steps_[slot];
         step.probability = command->a;
@@ -345,21 +329,13 @@ void SynthProcessor::apply(const SynthCommand& raw) noexcept {
         step.enabled = true;
         break;
     }
-    case CommandKind::setArpLength:
-        arpLength_ = truncToInt<int64_t>(command->a);
-        break;
-    case CommandKind::setArpStepEnabled:
-        arpSteps_[slot].enabled = on(command->a);
-        break;
+    case CommandKind::setArpLength: arpLength_ = truncToInt<int64_t>(command->a); break;
+    case CommandKind::setArpStepEnabled: arpSteps_[slot].enabled = on(command->a); break;
     case CommandKind::clockPulse:
         if (on(value(P::clockSource))) clockPulse();
         break;
-    case CommandKind::transportStart:
-        transportStart();
-        break;
-    case CommandKind::transportStop:
-        transportStop();
-        break;
+    case CommandKind::transportStart: transportStart(); break;
+    case CommandKind::transportStop: transportStop(); break;
     case CommandKind::setSequenceStepArticulation: {
         SequenceStep& step = steps_[slot];
         const int flags = asInt(command->a);
@@ -369,9 +345,7 @@ void SynthProcessor::apply(const SynthCommand& raw) noexcept {
         step.cutoffLock = command->b;
         break;
     }
-    case CommandKind::polyPressure:
-        polyPressure(index, command->a);
-        break;
+    case CommandKind::polyPressure: polyPressure(index, command->a); break;
     }
 }
 
@@ -453,8 +427,7 @@ void SynthProcessor::setParameter(int32_t index, float newValue) noexcept {
             motionSignal_ = 0.0f;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -708,8 +681,8 @@ void SynthProcessor::sequencerStep(double duration) noexcept {
     sequenceSlide_ = step.slide;
     sequenceAccent_ = step.accent;
     sequenceCutoffLock_ = step.cutoffLock;
-    sequenceNote_ = SequencePitch::resolvedNote(asInt(value(P::sequenceRoot)), step.note,
-                                                asInt(value(P::sequenceScale)));
+    sequenceNote_ =
+        SequencePitch::resolvedNote(asInt(value(P::sequenceRoot)), step.note, asInt(value(P::sequenceScale)));
     sequenceVelocity_ = step.velocity;
 
     const int64_t ratchets = clampInt<int64_t>(step.ratchets, 1, 4);
@@ -719,8 +692,7 @@ void SynthProcessor::sequencerStep(double duration) noexcept {
     // Gates are worked out in 32-bit float like the step's own values, so that a gate of 0.65
     // over 1000 frames is 650 frames.
     const bool tie = step.tie && ratchets == 1;
-    const float gate = tie ? (step.gate + 1.0f) * toFloat(duration)
-                           : step.gate * static_cast<float>(sequenceSpacing_);
+    const float gate = tie ? (step.gate + 1.0f) * toFloat(duration) : step.gate * static_cast<float>(sequenceSpacing_);
     sequenceGate_ = std::max<int64_t>(truncToInt<int64_t>(gate), 1);
     sequenceRepeats_ = ratchets;
     sequenceTiePending_ = tie;
@@ -805,8 +777,7 @@ void SynthProcessor::clockPulse() noexcept {
     lastClockSample_ = sampleCounter_;
 
     const int64_t pulsesPerStep = pulsesPerStepOf(value(P::division));
-    if (clockPulseCount_ % pulsesPerStep == 0 &&
-        (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && anyKeyHeld()))) {
+    if (clockPulseCount_ % pulsesPerStep == 0 && (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && anyKeyHeld()))) {
         clockStep(samplesPerClockPulse_ > 0.0 ? samplesPerClockPulse_ * static_cast<double>(pulsesPerStep)
                                               : internalStepLength(value(P::division)));
     }
@@ -907,10 +878,10 @@ std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds) noexcept {
     const auto rate = [&](Parameter sync, Parameter division, Parameter freeRate) noexcept {
         return on(value(sync)) ? LFOTiming::hertz(beatSeconds, asInt(value(division))) : value(freeRate);
     };
-    const float lfo1 = stepLFO(lfo1_, rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate), sampleRate_,
-                                 asInt(value(P::lfo1Shape)));
-    const float lfo2 = stepLFO(lfo2_, rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate), sampleRate_,
-                                 asInt(value(P::lfo2Shape)));
+    const float lfo1 =
+        stepLFO(lfo1_, rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate), sampleRate_, asInt(value(P::lfo1Shape)));
+    const float lfo2 =
+        stepLFO(lfo2_, rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate), sampleRate_, asInt(value(P::lfo2Shape)));
     // Under profile 0 the motion macro is LFO 1's depth control: 0.5 leaves it as it is.
     const float motion = on(value(P::macroProfile)) ? 1.0f : 2.0f * value(P::macroMotion);
     return {lfo1 * value(P::lfo1Depth) * motion, lfo2 * value(P::lfo2Depth)};
@@ -928,8 +899,7 @@ SynthProcessor::EffectSends SynthProcessor::applyEffectSends(float beatSeconds) 
         } else {
             sends.delayMix = clampLow(2.0f * space * value(P::delayMix), 0.0f, 1.0f);
         }
-        sends.roomMix =
-            clampLow(2.0f * space * value(P::roomMix) + 0.18f * std::max(space - 0.5f, 0.0f), 0.0f, 1.0f);
+        sends.roomMix = clampLow(2.0f * space * value(P::roomMix) + 0.18f * std::max(space - 0.5f, 0.0f), 0.0f, 1.0f);
     }
     if (on(value(P::delaySync))) sends.delayTime = DelayTiming::seconds(beatSeconds, asInt(value(P::delayDivision)));
     return sends;

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "SynthCore/base/AudioConstants.hpp"
-#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/dsp/LFO.hpp"
 #include "SynthCore/dsp/NoiseGenerator.hpp"
+#include "SynthCore/dsp/StereoEffects.hpp"
+#include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/engine/Voice.hpp"
+#include "SynthCore/engine/VoiceLanes.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
 #include "SynthCore/model/SequenceStep.hpp"
-#include "SynthCore/dsp/StereoEffects.hpp"
-#include "SynthCore/engine/Voice.hpp"
-#include "SynthCore/engine/VoiceLanes.hpp"
 #include "SynthCore/model/Wavetable.hpp"
-#include "SynthCore/dsp/WavetableBank.hpp"
-#include "SynthCore/bridge/synth_bridge.h"
 
 namespace nolve {
 
@@ -147,7 +147,7 @@ private:
     // Glide coefficient of each parameter: the smoothing coefficient for the continuous
     // ones, 0 for the discrete ones (whose value never differs from their target).
     std::array<float, Parameter::count> glideRate_{};
-    bool gliding_ = false;  // some continuous parameter has not yet come to rest
+    bool gliding_ = false;          // some continuous parameter has not yet come to rest
     uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
     std::array<Voice, voiceCount> voices_;
     struct PublishedBank;  // a bank with the epoch the render thread reports back

@@ -152,8 +152,8 @@ StereoFrame Voice::render(const float* p, const WavetableBank& bank, const float
 }
 
 bool Voice::renderFront(const float* p, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
-                        float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                        FilterLaneBatch& batch, uint64_t discreteVersion, bool wide) noexcept {
+                        float wheel, float pressure, float bend, float motion, StereoFrame& out, FilterLaneBatch& batch,
+                        uint64_t discreteVersion, bool wide) noexcept {
     if (!beginSampleOn(wide, p, targets, lfo1, lfo2, wheel, pressure, bend, motion, out)) return false;
     renderSourcesOn(wide, p, bank, batch, discreteVersion);
     return true;
@@ -242,8 +242,7 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
     pitch += (static_cast<float>(note) - pitch) * glideCoefficient_;
 
     // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
-    const float semitones =
-        pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
+    const float semitones = pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
     f1 = slotFrequency(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
     f2 = slotFrequency(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
     f3 = slotFrequency(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
@@ -362,7 +361,7 @@ void Voice::configureFilters(int model, float cutoff, float resonance) noexcept 
 }
 
 __attribute__((flatten)) void Voice::renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
-                                                    uint64_t discreteVersion) noexcept {
+                                                   uint64_t discreteVersion) noexcept {
     const float sr = sampleRate_;
     if (discreteVersion == 0 || discreteVersion != wholeVersion_) {
         updateWholeNumbers(p);
@@ -380,16 +379,20 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     const float mode1 = p[P::osc1Mode];
     const float mode2 = p[P::osc2Mode];
     if (modeBlend1 == 0.0f && mode1 > 0.0f) {
-        for (int k = 0; k < layerCount; ++k) wav1[static_cast<std::size_t>(k)].phase = osc1[static_cast<std::size_t>(k)].phase;
+        for (int k = 0; k < layerCount; ++k)
+            wav1[static_cast<std::size_t>(k)].phase = osc1[static_cast<std::size_t>(k)].phase;
     }
     if (modeBlend2 == 0.0f && mode2 > 0.0f) {
-        for (int k = 0; k < layerCount; ++k) wav2[static_cast<std::size_t>(k)].phase = osc2[static_cast<std::size_t>(k)].phase;
+        for (int k = 0; k < layerCount; ++k)
+            wav2[static_cast<std::size_t>(k)].phase = osc2[static_cast<std::size_t>(k)].phase;
     }
     if (modeBlend1 == 1.0f && mode1 < 0.5f) {
-        for (int k = 0; k < layerCount; ++k) osc1[static_cast<std::size_t>(k)].phase = wav1[static_cast<std::size_t>(k)].phase;
+        for (int k = 0; k < layerCount; ++k)
+            osc1[static_cast<std::size_t>(k)].phase = wav1[static_cast<std::size_t>(k)].phase;
     }
     if (modeBlend2 == 1.0f && mode2 < 0.5f) {
-        for (int k = 0; k < layerCount; ++k) osc2[static_cast<std::size_t>(k)].phase = wav2[static_cast<std::size_t>(k)].phase;
+        for (int k = 0; k < layerCount; ++k)
+            osc2[static_cast<std::size_t>(k)].phase = wav2[static_cast<std::size_t>(k)].phase;
     }
     modeBlend1 = moveBlend(modeBlend1, mode1, modeRate_);
     modeBlend2 = moveBlend(modeBlend2, mode2, modeRate_);
@@ -406,12 +409,11 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     const int wave3 = whole_[Whole::wave3], wave3B = whole_[Whole::wave3B];
     const float morph1 = p[P::osc1Morph], morph2 = p[P::osc2Morph], morph3 = p[P::osc3Morph];
     const float level1 = p[P::osc1Level], level2 = p[P::osc2Level], level3 = p[P::osc3Level];
-    const bool analog1 = mb1 < 1.0f, table1 = mb1 > 0.0f;
-    const bool analog2 = mb2 < 1.0f, table2 = mb2 > 0.0f;
+    const bool analog1 = mb1<1.0f, table1 = mb1> 0.0f;
+    const bool analog2 = mb2<1.0f, table2 = mb2> 0.0f;
     // The wavetable settings, read only while a slot plays its wavetable layers.
     int table1A = 0, table1B = 0, table2A = 0, table2B = 0, warp1 = 0, warp2 = 0;
-    float position1 = 0.0f, position2 = 0.0f, wtMorph1 = 0.0f, wtMorph2 = 0.0f, warpAmount1 = 0.0f,
-          warpAmount2 = 0.0f;
+    float position1 = 0.0f, position2 = 0.0f, wtMorph1 = 0.0f, wtMorph2 = 0.0f, warpAmount1 = 0.0f, warpAmount2 = 0.0f;
     if (table1) {
         table1A = whole_[Whole::table1A];
         table1B = whole_[Whole::table1B];
@@ -483,10 +485,8 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
         float rk;
         if (ringMix > 0.0f) {
             const float ring = s1 * s2 * 1.5f;
-            lk = ringGainL_[i] * ring * ringMix + (gain1L[i] * s1 + gain2L[i] * s2) * (1.0f - ringMix) +
-                 gain3L[i] * s3;
-            rk = ringGainR_[i] * ring * ringMix + (gain1R[i] * s1 + gain2R[i] * s2) * (1.0f - ringMix) +
-                 gain3R[i] * s3;
+            lk = ringGainL_[i] * ring * ringMix + (gain1L[i] * s1 + gain2L[i] * s2) * (1.0f - ringMix) + gain3L[i] * s3;
+            rk = ringGainR_[i] * ring * ringMix + (gain1R[i] * s1 + gain2R[i] * s2) * (1.0f - ringMix) + gain3R[i] * s3;
         } else {
             lk = gain1L[i] * s1 + gain2L[i] * s2 + gain3L[i] * s3;
             rk = gain1R[i] * s1 + gain2R[i] * s2 + gain3R[i] * s3;
@@ -599,8 +599,7 @@ StereoFrame Voice::renderBack(const FilterLaneBatch& batch) noexcept {
     float outR = overR.downsample(yR0, yR1);
 
     const float accent = stepAccent ? 1.22f : 1.0f;
-    const float gain =
-        accent * amp.value * (0.25f + 0.75f * velocity) * clampOr(ampMod, 0.0f, 2.0f, 0.0f) * 0.28f;
+    const float gain = accent * amp.value * (0.25f + 0.75f * velocity) * clampOr(ampMod, 0.0f, 2.0f, 0.0f) * 0.28f;
     outL *= gain;
     outR *= gain;
 

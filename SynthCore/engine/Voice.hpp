@@ -8,7 +8,6 @@
 
 #include "SynthCore/dsp/AnalogFilter.hpp"
 #include "SynthCore/dsp/Envelope.hpp"
-#include "SynthCore/engine/FilterLanes.hpp"
 #include "SynthCore/dsp/LivingMaterialsDSP.hpp"
 #include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/dsp/Oscillator.hpp"
@@ -16,6 +15,7 @@
 #include "SynthCore/dsp/StereoFrame.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/dsp/WavetableOscillator.hpp"
+#include "SynthCore/engine/FilterLanes.hpp"
 
 namespace nolve {
 
@@ -63,8 +63,8 @@ public:
     // commanded values (read only by the modal voice); lfo1, lfo2: the global LFOs already
     // scaled; wheel, pressure 0...1; bend -1...1; motion: the motion lane's signal.
     // An inactive voice returns silence and changes nothing.
-    StereoFrame render(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
-                       float lfo2, float wheel, float pressure, float bend, float motion) noexcept;
+    StereoFrame render(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
+                       float wheel, float pressure, float bend, float motion) noexcept;
 
     // render in two halves, so that a caller can run the filters of many voices together:
     // renderFront does everything up to the filters and returns true with the sample's filter
@@ -75,9 +75,9 @@ public:
     // not known, look at every value).
     // wide: run the compile of the sound sources for AVX2 (the same results, in fewer
     // instructions); only where the processor has it (filterLanesWide()).
-    bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1,
-                     float lfo2, float wheel, float pressure, float bend, float motion, StereoFrame& out,
-                     FilterLaneBatch& batch, uint64_t discreteVersion = 0, bool wide = false) noexcept;
+    bool renderFront(const float* parameters, const WavetableBank& bank, const float* targets, float lfo1, float lfo2,
+                     float wheel, float pressure, float bend, float motion, StereoFrame& out, FilterLaneBatch& batch,
+                     uint64_t discreteVersion = 0, bool wide = false) noexcept;
     StereoFrame renderBack(const FilterLaneBatch& batch) noexcept;
     StereoFrame renderBackOn(bool wide, const FilterLaneBatch& batch) noexcept {
         return wide ? renderBackWide(batch) : renderBack(batch);
@@ -90,26 +90,26 @@ public:
     bool usesLivingMaterials = false;  // plays the modal voice instead of the oscillators
     int note = 60;
     NoteOrigin origin = NoteOrigin::keyboard;
-    uint64_t age = 0;         // the processor's note counter at the start; oldest = smallest
+    uint64_t age = 0;  // the processor's note counter at the start; oldest = smallest
     float velocity = 1.0f;
-    float pitch = 60.0f;      // glided pitch, MIDI note scale
-    float drift = 0.0f;       // per-note detune constant, -1...1
-    int64_t gateRemaining = -1;  // samples until an automatic release; -1 = none
-    float stepCutoff = 0.0f;     // sequencer cutoff lock, octaves
-    float sequenceGlide = 0.0f;  // seconds; overrides the glide parameter when above 0
-    float keyPressure = 0.0f;    // polyphonic pressure of the note's key
-    int crossfade = 0;           // samples left of the takeover fade
+    float pitch = 60.0f;                           // glided pitch, MIDI note scale
+    float drift = 0.0f;                            // per-note detune constant, -1...1
+    int64_t gateRemaining = -1;                    // samples until an automatic release; -1 = none
+    float stepCutoff = 0.0f;                       // sequencer cutoff lock, octaves
+    float sequenceGlide = 0.0f;                    // seconds; overrides the glide parameter when above 0
+    float keyPressure = 0.0f;                      // polyphonic pressure of the note's key
+    int crossfade = 0;                             // samples left of the takeover fade
     float transitionL = 0.0f, transitionR = 0.0f;  // the previous note's last output, faded out
-    int controlCounter = 0;      // position in the control cycle; 0 runs the control block
-    float lastL = 0.0f, lastR = 0.0f;  // the last output sample
+    int controlCounter = 0;                        // position in the control cycle; 0 runs the control block
+    float lastL = 0.0f, lastR = 0.0f;              // the last output sample
 
     // --- per-sample state ---
-    float modeBlend1 = 0.0f, modeBlend2 = 0.0f;  // 0 analog, 1 wavetable
+    float modeBlend1 = 0.0f, modeBlend2 = 0.0f;                       // 0 analog, 1 wavetable
     LayerValues layerGain{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // set through startLayers
     Envelope amp, filterEnv, aux;
     float fmCarrierPhase = 0.0f, fmModPhase = 0.0f;  // radians
-    float transientPhase = 0.0f;                      // radians
-    int transientAge = 0;                             // samples since the transient began
+    float transientPhase = 0.0f;                     // radians
+    int transientAge = 0;                            // samples since the transient began
     NoiseGenerator transientNoise{};
     int filterModel = -1;     // model last configured; -1 = none yet
     float filterFade = 0.0f;  // weight of the outgoing filters during a model crossfade
@@ -128,11 +128,11 @@ public:
 private:
     // The per-sample settings and caches, next to the note fields: what every sample reads.
     float sampleRate_;
-    float modeRate_;        // analog/wavetable crossfade step per sample (8 ms)
-    float layerRate_;       // layer level glide per sample (5 ms)
-    float filterFadeStep_;  // model crossfade step per sample (10 ms)
-    float transientLength_;     // 85 ms in samples
-    int transientSamples_;      // its whole part: the transient window
+    float modeRate_;         // analog/wavetable crossfade step per sample (8 ms)
+    float layerRate_;        // layer level glide per sample (5 ms)
+    float filterFadeStep_;   // model crossfade step per sample (10 ms)
+    float transientLength_;  // 85 ms in samples
+    int transientSamples_;   // its whole part: the transient window
 
     float driveGain_ = 1.0f, makeup_ = 1.0f;
     int layerTargetCount_ = 1;
@@ -147,8 +147,22 @@ private:
     // converted again only when a value changes.
     // (Wrapped so that its names stay out of the class's scope.)
     struct Whole {
-        enum : int { unison, wave1, wave1B, wave2, wave2B, wave3, wave3B, table1A, table1B, table2A, table2B, warp1,
-                     warp2, count };
+        enum : int {
+            unison,
+            wave1,
+            wave1B,
+            wave2,
+            wave2B,
+            wave3,
+            wave3B,
+            table1A,
+            table1B,
+            table2A,
+            table2B,
+            warp1,
+            warp2,
+            count
+        };
     };
     std::array<int32_t, Whole::count> whole_{};
     uint64_t wholeVersion_ = 0;  // the discrete version they were converted at

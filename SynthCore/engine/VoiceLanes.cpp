@@ -81,8 +81,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
     const V waveNow = set(static_cast<float>(wave)), waveBNow = set(static_cast<float>(waveB));
     // A fresh or restarted oscillator (-1) starts straight on the new pair.
-    const M startFade = hn::And(hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow)),
-                                wave0 >= hn::Zero(D()));
+    const M startFade = hn::And(hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow)), wave0 >= hn::Zero(D()));
     const V fromWave = hn::IfThenElse(startFade, wave0, ld(os.fromWave, o));
     const V fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
     V fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
@@ -138,8 +137,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
 }
 
 // Oversampler::upsample of the lanes' values x; the caller moves the write position on.
-HWY_INLINE void upsample(std::array<Row, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0,
-                         V& u1) {
+HWY_INLINE void upsample(std::array<Row, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0, V& u1) {
     st(ring[static_cast<std::size_t>(p)], o, x);
     st(ring[static_cast<std::size_t>(p + VoiceLanes::upSize)], o, x);
     const auto xs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + VoiceLanes::upSize - j)], o); };
@@ -298,8 +296,8 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
 }
 
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
-HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span,
-                              const VoiceLanes::Frame& f, V& left, V& right) {
+HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
+                              V& left, V& right) {
     const D d;
     const V widthMod = ld(g.widthMod, o);
     const V width1 = set(f.width[0]) + widthMod;
@@ -320,15 +318,15 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
         if (hn::AllFalse(d, active)) continue;
         const V ratio = ld(g.ratio[i], o);
-        const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, set(f.morph[0]),
-                                    width1, f);
+        const V a1 =
+            oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, set(f.morph[0]), width1, f);
         const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
-        const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, set(f.morph[1]),
-                                    width2, f);
+        const V a2 =
+            oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, set(f.morph[1]), width2, f);
         const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
-        const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, set(f.morph[2]),
-                                    width3, f) *
-                     set(f.level[2]);
+        const V s3 =
+            oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, set(f.morph[2]), width3, f) *
+            set(f.level[2]);
         const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
         const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
         left = hn::IfThenElse(active, left + lk * level, left);
@@ -340,8 +338,8 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
 }  // namespace
 
 // Envelope::step in the lanes of `live`.
-HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, std::size_t o, M live,
-                             float attackStep, float decayStep, float sustain) {
+HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, std::size_t o, M live, float attackStep,
+                             float decayStep, float sustain) {
     const D d;
     const V stage = ld(stageRow, o);
     const V value = ld(valueRow, o);
@@ -361,8 +359,7 @@ HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, 
     next = hn::IfThenElse(release, hn::IfThenElseZero(hn::Not(releaseDone), released), next);
     V nextStage = stage;
     nextStage = hn::IfThenElse(hn::And(attack, attackDone), set(static_cast<float>(Envelope::Stage::decay)), nextStage);
-    nextStage =
-        hn::IfThenElse(hn::And(decay, decayDone), set(static_cast<float>(Envelope::Stage::sustain)), nextStage);
+    nextStage = hn::IfThenElse(hn::And(decay, decayDone), set(static_cast<float>(Envelope::Stage::sustain)), nextStage);
     nextStage =
         hn::IfThenElse(hn::And(release, releaseDone), set(static_cast<float>(Envelope::Stage::idle)), nextStage);
     st(valueRow, o, hn::IfThenElse(live, next, value));
@@ -463,8 +460,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         }
         // The transient's window runs on, silent (its mix is 0 while the voice is resident).
         const V age = ld(g.transientAge, o);
-        st(g.transientAge, o,
-           hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
+        st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
         st(g.outL, o, outL);
         st(g.outR, o, outR);
         st(g.fresh, o, hn::Zero(d));

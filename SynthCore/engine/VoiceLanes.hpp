@@ -58,8 +58,8 @@ public:
         Row counter, crossfade, transitionL, transitionR, transientAge;
         Row accent, velocity, ampMod;  // 1.22 or 1; 0.25 + 0.75 × velocity; ampMod held to 0...2
         Row outL, outR;
-        Row resident;  // 1 where the lane holds its voice
-        Row fresh;     // 1 where the voice was loaded after its envelopes stepped in this sample
+        Row resident;    // 1 where the lane holds its voice
+        Row fresh;       // 1 where the voice was loaded after its envelopes stepped in this sample
         Row ended, due;  // set by the envelope step: the voice has ended; its control block is due
         std::array<int32_t, width> upOffset{}, downOffset{};  // the voice's ring index minus the group's
         int32_t upPos = 0;

@@ -5,9 +5,9 @@
 
 #include "SynthCore/base/Json.hpp"
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/base/Text.hpp"
 #include "SynthCore/model/PatchError.hpp"
 #include "SynthCore/model/SequencePitch.hpp"
-#include "SynthCore/base/Text.hpp"
 
 namespace nolve {
 namespace {
@@ -54,8 +54,8 @@ KelmBackingTransfer::KelmBackingTransfer(const SequencePattern& input, int64_t r
     ensure(root >= 36 && root <= 72 && scale >= 0 && scale <= 4);
     const SequencePattern pattern = input.validated();
 
-    const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(pattern.length.value_or(16)),
-                                                   pattern.steps.size());
+    const std::size_t used =
+        std::min<std::size_t>(static_cast<std::size_t>(pattern.length.value_or(16)), pattern.steps.size());
     std::vector<const SequenceStep*> active;
     for (std::size_t i = 0; i < used; ++i) {
         if (isActive(pattern.steps[i])) active.push_back(&pattern.steps[i]);

@@ -47,8 +47,8 @@ void appendVariableLength(std::vector<uint8_t>& out, int64_t value) {
 
 std::vector<uint8_t> data(const SequencePattern& input, int64_t root, int64_t scale) {
     const SequencePattern pattern = input.validated();
-    const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(pattern.length.value_or(16)),
-                                                   pattern.steps.size());
+    const std::size_t used =
+        std::min<std::size_t>(static_cast<std::size_t>(pattern.length.value_or(16)), pattern.steps.size());
     for (std::size_t i = 0; i < used; ++i) {
         int64_t note = 0;
         if (sounds(pattern.steps[i]) && __builtin_add_overflow(root, pattern.steps[i].note, &note)) {
@@ -59,7 +59,8 @@ std::vector<uint8_t> data(const SequencePattern& input, int64_t root, int64_t sc
     std::vector<Event> events;
     events.reserve(1 + used * 8);
     const int64_t tempo = rounded(60000000.0 / static_cast<double>(pattern.bpm));
-    events.push_back(Event{0, 0,
+    events.push_back(Event{0,
+                           0,
                            {0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
                             static_cast<uint8_t>(tempo)},
                            6});
@@ -79,8 +80,8 @@ std::vector<uint8_t> data(const SequencePattern& input, int64_t root, int64_t sc
             const int64_t noteTicks =
                 std::max<int64_t>(1, rounded(static_cast<double>(step.gate) * static_cast<double>(ratchetTicks)));
             const auto note = static_cast<uint8_t>(SequencePitch::resolvedNote(root, step.note, scale));
-            const auto velocity = static_cast<uint8_t>(
-                clampInt<int64_t>(roundToInt<int64_t>(step.velocity * 127.0f), 1, 127));
+            const auto velocity =
+                static_cast<uint8_t>(clampInt<int64_t>(roundToInt<int64_t>(step.velocity * 127.0f), 1, 127));
             const int64_t stepEnd = stepStart + stepTicks;
             for (int64_t r = 0; r < step.ratchets; ++r) {
                 const int64_t on = start + r * ratchetTicks;

@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "SynthCore/base/Text.hpp"
-#include "SynthCore/base/Text.hpp"
 
 namespace nolve::SoundLibraryGrouping {
 

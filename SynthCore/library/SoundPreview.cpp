@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "SynthCore/base/Numeric.hpp"
+#include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/PatchError.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
-#include "SynthCore/bridge/synth_bridge.h"
 
 namespace nolve::SoundPreview {
 namespace {
@@ -116,7 +116,8 @@ PreviewChannels render(const PackSound& sound, bool dry) {
 
     const std::size_t fadeStart = frames - static_cast<std::size_t>(fadeFrames);
     for (std::size_t i = 0; i < static_cast<std::size_t>(fadeFrames); ++i) {
-        const float gain = static_cast<float>(fadeFrames - 1 - static_cast<int64_t>(i)) / static_cast<float>(fadeFrames);
+        const float gain =
+            static_cast<float>(fadeFrames - 1 - static_cast<int64_t>(i)) / static_cast<float>(fadeFrames);
         out.left[fadeStart + i] *= gain;
         out.right[fadeStart + i] *= gain;
     }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "SynthCore/base/Text.hpp"
-#include "SynthCore/base/Text.hpp"
 
 namespace nolve {
 namespace {
@@ -36,8 +35,8 @@ const std::vector<RoleRule>& rules() {
 }
 
 constexpr std::array<SoundRole, SoundRole::count> cases{
-    SoundRole::bass,  SoundRole::lead,     SoundRole::keys, SoundRole::chords, SoundRole::pads,
-    SoundRole::plucks, SoundRole::drums, SoundRole::textures, SoundRole::fx,   SoundRole::other,
+    SoundRole::bass,   SoundRole::lead,  SoundRole::keys,     SoundRole::chords, SoundRole::pads,
+    SoundRole::plucks, SoundRole::drums, SoundRole::textures, SoundRole::fx,     SoundRole::other,
 };
 
 constexpr std::array<std::string_view, SoundRole::count> labels{

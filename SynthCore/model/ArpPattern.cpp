@@ -7,9 +7,9 @@
 namespace nolve {
 
 using records::characterCountWithin;
+using records::ensure;
 using records::finiteNumber;
 using records::finiteWithin;
-using records::ensure;
 
 json::Value ArpStep::toJson() const {
     json::Value out = json::Value::object();

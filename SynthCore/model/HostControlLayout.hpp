@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "SynthCore/bridge/synth_controls.h"
 #include "SynthCore/model/ArpPattern.hpp"
 #include "SynthCore/model/Patch.hpp"
 #include "SynthCore/model/SequenceStep.hpp"
-#include "SynthCore/bridge/synth_controls.h"
 
 namespace nolve {
 

@@ -7,8 +7,8 @@ namespace nolve {
 namespace {
 constexpr std::array<std::string_view, LFOTiming::divisionCount> lfoLabels{
     "4 BARS", "2 BARS", "1 BAR", "1/2", "1/2 D", "1/4", "1/4 D", "1/4 T", "1/8", "1/8 D", "1/8 T", "1/16"};
-constexpr std::array<float, LFOTiming::divisionCount> lfoBeats{
-    16.0f, 8.0f, 4.0f, 2.0f, 3.0f, 1.0f, 1.5f, 2.0f / 3.0f, 0.5f, 0.75f, 1.0f / 3.0f, 0.25f};
+constexpr std::array<float, LFOTiming::divisionCount> lfoBeats{16.0f, 8.0f,        4.0f, 2.0f,  3.0f,        1.0f,
+                                                               1.5f,  2.0f / 3.0f, 0.5f, 0.75f, 1.0f / 3.0f, 0.25f};
 constexpr float shortestBeat = 0.05f;
 constexpr float slowestRate = 0.01f;
 }  // namespace

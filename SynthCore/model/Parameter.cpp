@@ -207,20 +207,21 @@ std::string_view label(Waveform w) noexcept {
 
 std::string_view label(FilterModel m) noexcept {
     static constexpr std::array<std::string_view, 8> labels{
-        "LADDER \u00B7 24 dB", "LADDER \u00B7 12 dB", "STATE \u00B7 LOW PASS", "STATE \u00B7 HIGH PASS",
-        "STATE \u00B7 BAND PASS", "STATE \u00B7 NOTCH", "BITE \u00B7 LOW PASS", "BITE \u00B7 HIGH PASS"};
+        "LADDER \u00B7 24 dB",    "LADDER \u00B7 12 dB", "STATE \u00B7 LOW PASS", "STATE \u00B7 HIGH PASS",
+        "STATE \u00B7 BAND PASS", "STATE \u00B7 NOTCH",  "BITE \u00B7 LOW PASS",  "BITE \u00B7 HIGH PASS"};
     return labelOf(m, labels);
 }
 
 std::string_view label(ModSource s) noexcept {
-    static constexpr std::array<std::string_view, 10> labels{
-        "Off", "LFO 1", "LFO 2", "Filter env", "Aux env", "Velocity", "Mod wheel", "Pressure", "Motion seq", "Key pressure"};
+    static constexpr std::array<std::string_view, 10> labels{"Off",        "LFO 1",       "LFO 2",     "Filter env",
+                                                             "Aux env",    "Velocity",    "Mod wheel", "Pressure",
+                                                             "Motion seq", "Key pressure"};
     return labelOf(s, labels);
 }
 
 std::string_view label(ModDestination d) noexcept {
     static constexpr std::array<std::string_view, 12> labels{
-        "Pitch", "Cutoff", "Pulse width", "Amplitude", "Pan", "Resonance",
+        "Pitch",          "Cutoff",         "Pulse width", "Amplitude",   "Pan",        "Resonance",
         "OSC 1 position", "OSC 2 position", "OSC 1 morph", "OSC 2 morph", "OSC 1 warp", "OSC 2 warp"};
     return labelOf(d, labels);
 }

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "SynthCore/base/Numeric.hpp"
-#include "SynthCore/model/RecordChecks.hpp"
 #include "SynthCore/base/Text.hpp"
+#include "SynthCore/model/RecordChecks.hpp"
 
 namespace nolve {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "SynthCore/base/Json.hpp"
-#include "SynthCore/model/PatchError.hpp"
 #include "SynthCore/base/Text.hpp"
+#include "SynthCore/model/PatchError.hpp"
 
 namespace nolve::records {
 

@@ -51,8 +51,7 @@ std::optional<NormalisedCommand> normaliseCommand(int32_t kind, int32_t index, f
     case CommandKind::noteOff:
         if (!inRange(index, lastNote)) return std::nullopt;
         return make(CommandKind::noteOff, index);
-    case CommandKind::allNotesOff:
-        return make(CommandKind::allNotesOff);
+    case CommandKind::allNotesOff: return make(CommandKind::allNotesOff);
     case CommandKind::setSequenceStep:
         if (!inRange(index, lastStep) || !finite(a) || !finite(b) || !finite(c)) return std::nullopt;
         return make(CommandKind::setSequenceStep, index, clampTruncated(a, -24.0f, 24.0f), clampLow(b, 0.0f, 1.0f),
@@ -63,15 +62,14 @@ std::optional<NormalisedCommand> normaliseCommand(int32_t kind, int32_t index, f
     case CommandKind::modWheel:
         if (!finite(a)) return std::nullopt;
         return make(CommandKind::modWheel, 0, clampLow(a, 0.0f, 1.0f));
-    case CommandKind::sustainPedal:
-        return make(CommandKind::sustainPedal, 0, flag(a));
+    case CommandKind::sustainPedal: return make(CommandKind::sustainPedal, 0, flag(a));
     case CommandKind::channelPressure:
         if (!finite(a)) return std::nullopt;
         return make(CommandKind::channelPressure, 0, clampLow(a, 0.0f, 1.0f));
     case CommandKind::setSequenceStepTiming:
         if (!inRange(index, lastStep) || !finite(a) || !finite(b) || !finite(c)) return std::nullopt;
-        return make(CommandKind::setSequenceStepTiming, index, clampLow(a, 0.0f, 1.0f),
-                    roundedClamped(b, 1.0f, 4.0f), clampLow(c, 0.0f, 0.5f));
+        return make(CommandKind::setSequenceStepTiming, index, clampLow(a, 0.0f, 1.0f), roundedClamped(b, 1.0f, 4.0f),
+                    clampLow(c, 0.0f, 0.5f));
     case CommandKind::setArpStep:
         if (!inRange(index, lastStep) || !finite(a) || !finite(b) || !finite(c) || !finite(d)) return std::nullopt;
         return make(CommandKind::setArpStep, index, clampTruncated(a, 0.0f, 7.0f), clampTruncated(b, 0.0f, 3.0f),
@@ -85,10 +83,8 @@ std::optional<NormalisedCommand> normaliseCommand(int32_t kind, int32_t index, f
     case CommandKind::clockPulse:
         // Dropped by the engine while its clock source is internal; that needs engine state.
         return make(CommandKind::clockPulse);
-    case CommandKind::transportStart:
-        return make(CommandKind::transportStart);
-    case CommandKind::transportStop:
-        return make(CommandKind::transportStop);
+    case CommandKind::transportStart: return make(CommandKind::transportStart);
+    case CommandKind::transportStop: return make(CommandKind::transportStop);
     case CommandKind::setSequenceStepArticulation:
         if (!inRange(index, lastStep) || !finite(a) || !finite(b)) return std::nullopt;
         return make(CommandKind::setSequenceStepArticulation, index, roundedClamped(a, 0.0f, 7.0f),
@@ -102,4 +98,3 @@ std::optional<NormalisedCommand> normaliseCommand(int32_t kind, int32_t index, f
 }
 
 }  // namespace nolve
-

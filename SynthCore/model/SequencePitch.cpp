@@ -5,8 +5,8 @@
 namespace nolve {
 
 namespace {
-constexpr std::array<std::string_view, SequencePitch::scaleCount> names{
-    "Chromatic", "Major", "Minor", "Minor pentatonic", "Major pentatonic"};
+constexpr std::array<std::string_view, SequencePitch::scaleCount> names{"Chromatic", "Major", "Minor",
+                                                                        "Minor pentatonic", "Major pentatonic"};
 
 constexpr std::array<int64_t, 12> chromatic{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr std::array<int64_t, 7> major{0, 2, 4, 5, 7, 9, 11};
@@ -19,7 +19,7 @@ constexpr std::array<std::span<const int64_t>, SequencePitch::scaleCount> interv
     std::span<const int64_t>(minorPentatonic), std::span<const int64_t>(majorPentatonic)};
 
 constexpr std::array<std::array<int64_t, 8>, SequencePitch::scaleCount> offsets{{
-    {0, 2, 3, 5, 7, 9, 10, 12},    // chromatic and anything unknown
+    {0, 2, 3, 5, 7, 9, 10, 12},  // chromatic and anything unknown
     {0, 2, 4, 5, 7, 9, 11, 12},
     {0, 2, 3, 5, 7, 8, 10, 12},
     {0, 3, 5, 7, 10, 12, 15, 17},

@@ -9,9 +9,9 @@
 namespace nolve {
 
 struct SequenceStep {
-    int64_t note = 0;          // semitone offset from sequenceRoot, -24...24
-    float velocity = 0.0f;     // 0...1
-    float gate = 0.0f;         // 0.05...1, fraction of each note's time
+    int64_t note = 0;       // semitone offset from sequenceRoot, -24...24
+    float velocity = 0.0f;  // 0...1
+    float gate = 0.0f;      // 0.05...1, fraction of each note's time
     bool enabled = false;
     float probability = 1.0f;  // 0...1
     int64_t ratchets = 1;      // 1...4 notes within the step
@@ -19,7 +19,7 @@ struct SequenceStep {
     bool tie = false;
     bool slide = false;
     bool accent = false;
-    float cutoffLock = 0.0f;   // -2...2 octaves
+    float cutoffLock = 0.0f;  // -2...2 octaves
 
     // A step that plays `note` (none: a rest, note 0 and disabled) with the given velocity and
     // gate, every other field at its plain default.

@@ -114,8 +114,9 @@ void EditorCardWidget::buildRows() {
             scroll->setWidgetResizable(false);
             scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                                 "QScrollArea > QWidget > QWidget { background: transparent; }"));
+            scroll->setStyleSheet(
+                QStringLiteral("QScrollArea { background: transparent; }"
+                               "QScrollArea > QWidget > QWidget { background: transparent; }"));
             scroll->horizontalScrollBar()->setStyleSheet(
                 QStringLiteral("QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }"
                                "QScrollBar::handle:horizontal { background: rgba(255,255,255,40); border-radius: 3px;"

@@ -70,12 +70,12 @@ ControlWidget::ControlWidget(NolvePluginModel& model, ControlSpec spec, QWidget*
 }
 
 void ControlWidget::setSpec(const ControlSpec& spec) {
-    const bool differs = spec.value != spec_.value || spec.on != spec_.on || spec.selectedOption != spec_.selectedOption ||
-                         spec.waveFirst != spec_.waveFirst || spec.waveSecond != spec_.waveSecond ||
-                         !(spec.blend == spec_.blend) || !(spec.sustain == spec_.sustain) ||
-                         !(spec.bar.height == spec_.bar.height) || spec.bar.positive != spec_.bar.positive ||
-                         !(spec.barHeight == spec_.barHeight) || !(spec.sliderValue == spec_.sliderValue) ||
-                         spec.accessibilityLabel != spec_.accessibilityLabel;
+    const bool differs =
+        spec.value != spec_.value || spec.on != spec_.on || spec.selectedOption != spec_.selectedOption ||
+        spec.waveFirst != spec_.waveFirst || spec.waveSecond != spec_.waveSecond || !(spec.blend == spec_.blend) ||
+        !(spec.sustain == spec_.sustain) || !(spec.bar.height == spec_.bar.height) ||
+        spec.bar.positive != spec_.bar.positive || !(spec.barHeight == spec_.barHeight) ||
+        !(spec.sliderValue == spec_.sliderValue) || spec.accessibilityLabel != spec_.accessibilityLabel;
     spec_ = spec;
     if (!differs) return;
     setAccessibleName(toQString(spec_.accessibilityLabel.empty() ? spec_.label : spec_.accessibilityLabel));
@@ -89,7 +89,8 @@ KnobWidget::KnobWidget(NolvePluginModel& model, ControlSpec spec, QWidget* paren
     : ControlWidget(model, std::move(spec), parent), control_(model, *spec_.parameter) {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setToolTip(toQString(spec_.label) + QStringLiteral(": drag to adjust, Shift for fine control, double-click to reset"));
+    setToolTip(toQString(spec_.label) +
+               QStringLiteral(": drag to adjust, Shift for fine control, double-click to reset"));
     specChanged();
 }
 
@@ -140,7 +141,8 @@ void KnobWidget::paintEvent(QPaintEvent*) {
         painter.translate(dial.center());
         painter.rotate(geometry.pointerDegrees);
         const double height = 0.15 * size;
-        fillRounded(painter, QRectF(-1.0, -0.25 * size - height / 2.0, 2.0, height), 1.0, toQColor(EditorPalette::text));
+        fillRounded(painter, QRectF(-1.0, -0.25 * size - height / 2.0, 2.0, height), 1.0,
+                    toQColor(EditorPalette::text));
         painter.restore();
     }
 
@@ -181,15 +183,10 @@ void KnobWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 void KnobWidget::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Right:
-        control_.adjust(true);
-        break;
+    case Qt::Key_Right: control_.adjust(true); break;
     case Qt::Key_Down:
-    case Qt::Key_Left:
-        control_.adjust(false);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Left: control_.adjust(false); break;
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -228,8 +225,9 @@ void SliderWidget::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QPointF(left + span * fraction, y), thumb / 2.0, thumb / 2.0);
 
     const QString value = toQString(spec_.value);
-    drawText(painter, QRectF(width() - 55.0, 0.0, 55.0, height()), fittedFont(editorFont(9, QFont::Normal), value, 55.0, 0.7),
-             tint, value, Qt::AlignRight | Qt::AlignVCenter);
+    drawText(painter, QRectF(width() - 55.0, 0.0, 55.0, height()),
+             fittedFont(editorFont(9, QFont::Normal), value, 55.0, 0.7), tint, value,
+             Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void SliderWidget::writeAt(double x) {
@@ -404,8 +402,7 @@ QSize CardControlWidget::sizeHint() const {
         const bool lfoTab = spec_.label.rfind("LFO", 0) == 0;
         return QSize(static_cast<int>(std::ceil(text)) + (lfoTab ? 12 : 16), 12 + 12);
     }
-    case ControlKind::stepButton:
-        return QSize(50, 68);
+    case ControlKind::stepButton: return QSize(50, 68);
     case ControlKind::stepToggle: {
         const double text = textWidth(editorFont(10, QFont::Normal, FontDesign::system), QStringLiteral("Enabled"));
         return QSize(14 + 5 + static_cast<int>(std::ceil(text)) + 1, 18);
@@ -414,8 +411,7 @@ QSize CardControlWidget::sizeHint() const {
         const double text = textWidth(editorFont(8, QFont::Normal), toQString(spec_.label));
         return QSize(static_cast<int>(std::ceil(text)) + 5 + 100, 18);
     }
-    default:
-        return QSize(20, 20);
+    default: return QSize(20, 20);
     }
 }
 
@@ -464,8 +460,9 @@ void CardControlWidget::paintEvent(QPaintEvent*) {
     case ControlKind::stepToggle: {
         drawSymbol(painter, spec_.on ? Symbol::checkmarkSquareFill : Symbol::square, QRectF(0.0, 2.0, 14.0, 14.0),
                    accent);
-        drawText(painter, QRectF(19.0, 0.0, width() - 19.0, height()), editorFont(10, QFont::Normal, FontDesign::system),
-                 toQColor(EditorPalette::text), QStringLiteral("Enabled"), Qt::AlignLeft | Qt::AlignVCenter);
+        drawText(painter, QRectF(19.0, 0.0, width() - 19.0, height()),
+                 editorFont(10, QFont::Normal, FontDesign::system), toQColor(EditorPalette::text),
+                 QStringLiteral("Enabled"), Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case ControlKind::stepSlider: {
@@ -485,8 +482,7 @@ void CardControlWidget::paintEvent(QPaintEvent*) {
         painter.drawEllipse(QPointF(left + length * fraction, y), thumb / 2.0, thumb / 2.0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -598,9 +594,7 @@ QSize StaticWidget::sizeHint() const {
 void StaticWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     switch (spec_.kind) {
-    case ControlKind::divider:
-        painter.fillRect(QRect(0, 0, width(), 1), toQColor(EditorPalette::line));
-        break;
+    case ControlKind::divider: painter.fillRect(QRect(0, 0, width(), 1), toQColor(EditorPalette::line)); break;
     case ControlKind::symbol:
         drawSymbol(painter, Symbol::arrowRight, QRectF(rect()), toQColor(EditorPalette::mint));
         break;
@@ -612,8 +606,7 @@ void StaticWidget::paintEvent(QPaintEvent*) {
                  Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -655,8 +648,9 @@ public:
     QString text(QAccessible::Text t) const override {
         const ControlSpec& spec = static_cast<ControlWidget*>(widget())->spec();
         if (t == QAccessible::Name && !widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-        if (t == QAccessible::Value) return widget()->accessibleDescription().isEmpty() ? toQString(spec.value)
-                                                                                        : widget()->accessibleDescription();
+        if (t == QAccessible::Value)
+            return widget()->accessibleDescription().isEmpty() ? toQString(spec.value)
+                                                               : widget()->accessibleDescription();
         return QAccessibleWidget::text(t);
     }
 

@@ -26,7 +26,16 @@ QFont editorFont(double size, QFont::Weight weight, FontDesign design = FontDesi
 void loadEditorFonts();
 
 // The system symbols the editor uses, drawn as paths in `box` with `color`.
-enum class Symbol { chevronLeft, chevronRight, checkmarkCircleFill, circle, arrowRight, checkmarkSquareFill, square, chevronUpDown };
+enum class Symbol {
+    chevronLeft,
+    chevronRight,
+    checkmarkCircleFill,
+    circle,
+    arrowRight,
+    checkmarkSquareFill,
+    square,
+    chevronUpDown
+};
 void drawSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color);
 
 // A one-line text drawn with the font, colour and alignment given; returns its width.

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <functional>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "editor/ValueFormatting.hpp"
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
@@ -135,7 +135,8 @@ protected:
         painter.setFont(nameFont);
         painter.setPen(toQColor(EditorPalette::text));
         const QString shown = QFontMetricsF(nameFont).elidedText(name_, Qt::ElideRight, width());
-        painter.drawText(QRectF(0.0, 17.0, width(), 18.0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        painter.drawText(QRectF(0.0, 17.0, width(), 18.0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         shown);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
@@ -174,7 +175,8 @@ protected:
         }
         painter.setFont(editorFont(9, QFont::DemiBold, FontDesign::monospaced, 0.8));
         painter.setPen(toQColor(shown ? EditorPalette::background : EditorPalette::muted));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, toQString(EditorSections::rawValue(section_)));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine,
+                         toQString(EditorSections::rawValue(section_)));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -314,7 +316,8 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     auto* titles = new QVBoxLayout();
     titles->setSpacing(4);
     title_ = new TextItem(QString(), editorFont(22, QFont::Light, FontDesign::system), toQColor(EditorPalette::text));
-    subtitle_ = new TextItem(QString(), editorFont(11, QFont::Normal, FontDesign::system), toQColor(EditorPalette::muted));
+    subtitle_ =
+        new TextItem(QString(), editorFont(11, QFont::Normal, FontDesign::system), toQColor(EditorPalette::muted));
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     titleLine->addLayout(titles);
@@ -412,8 +415,8 @@ void NolvePluginEditor::buildSection() {
     title_->setText(toQString(EditorSections::title(section_)));
     subtitle_->setText(toQString(EditorSections::subtitle(section_)));
     const double pad = EditorMetrics::contentPadding;
-    const double width = std::max(1, scroll_->viewport()->width() > 100 ? scroll_->viewport()->width()
-                                                                         : this->width()) - 2.0 * pad;
+    const double width =
+        std::max(1, scroll_->viewport()->width() > 100 ? scroll_->viewport()->width() : this->width()) - 2.0 * pad;
     for (const SectionItem& item : sectionLayout(section_)) {
         auto* grid = new AdaptiveGrid(model_, item, width, nullptr);
         body_->addWidget(grid);

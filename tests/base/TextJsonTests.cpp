@@ -77,7 +77,8 @@ TEST(Json, WritesShortestFloat32AndFieldOrder) {
     v["big"] = json::number(3.4028235e38f);
     v["tiny"] = json::number(1e-45f);
     v["text"] = "a\"\u00B7";
-    EXPECT_EQ(json::write(v), "{\"zeta\":0.65,\"alpha\":0.1,\"n\":3,\"big\":3.4028235e+38,\"tiny\":1e-45,\"text\":\"a\\\"\u00B7\"}");
+    EXPECT_EQ(json::write(v),
+              "{\"zeta\":0.65,\"alpha\":0.1,\"n\":3,\"big\":3.4028235e+38,\"tiny\":1e-45,\"text\":\"a\\\"\u00B7\"}");
     EXPECT_EQ(json::write(v, {.sortKeys = true}).substr(0, 12), "{\"alpha\":0.1");
     // A float printed this way reads back as the same float.
     const json::Value back = json::parse(json::write(v));
@@ -94,9 +95,9 @@ TEST(Json, WriterRefusesNonFinite) {
 }
 
 TEST(Json, ReadersCheckShape) {
-    const json::Value v = json::parse(
-        R"({"i":3,"f":3.0,"frac":2.5,"huge":1e300,"big":9223372036854775808,"neg":-9223372036854775808,)"
-        R"("s":"x","b":true,"n":null,"a":[1]})");
+    const json::Value v =
+        json::parse(R"({"i":3,"f":3.0,"frac":2.5,"huge":1e300,"big":9223372036854775808,"neg":-9223372036854775808,)"
+                    R"("s":"x","b":true,"n":null,"a":[1]})");
     EXPECT_EQ(json::readInt(v["i"], "i"), 3);
     EXPECT_EQ(json::readInt(v["f"], "f"), 3);
     EXPECT_THROW(json::readInt(v["frac"], "frac"), json::JsonError);
@@ -119,7 +120,14 @@ TEST(Json, ReadersCheckShape) {
 
 TEST(Json, ParserRefusesHostileText) {
     const std::string cases[] = {
-        "", "{", "{\"a\":}", "[1,]", "NaN", "{\"a\":Infinity}", "\"\xC3\"", "{\"a\":1} trailing",
+        "",
+        "{",
+        "{\"a\":}",
+        "[1,]",
+        "NaN",
+        "{\"a\":Infinity}",
+        "\"\xC3\"",
+        "{\"a\":1} trailing",
         repeat("[", 100000) + repeat("]", 100000),
     };
     for (const auto& c : cases) EXPECT_THROW(json::parse(c), json::JsonError) << c.substr(0, 20);
@@ -144,9 +152,9 @@ TEST(Json, FloatsAreRoundedOnceFromTheirText) {
         const char* text;
         float expected;
     } cases[] = {
-        {"1.000000059604644775390625001", above},   // just above the midpoint of 1 and the next float
-        {"1.000000059604644775390625", 1.0f},       // the midpoint itself rounds to even
-        {"1.000000059604644775390624999", 1.0f},    // just below it
+        {"1.000000059604644775390625001", above},  // just above the midpoint of 1 and the next float
+        {"1.000000059604644775390625", 1.0f},      // the midpoint itself rounds to even
+        {"1.000000059604644775390624999", 1.0f},   // just below it
         {"-1.000000059604644775390625001", -above},
         {"16777217.000000000000000001", 16777218.0f},
         {"0.1", 0.1f},
@@ -203,7 +211,8 @@ TEST(Uuid, TextForm) {
     const Uuid a = Uuid::random();
     const std::string t = a.text();
     ASSERT_EQ(t.size(), 36u);
-    for (char c : t) EXPECT_TRUE(c == '-' || std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')) << t;
+    for (char c : t)
+        EXPECT_TRUE(c == '-' || std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')) << t;
     EXPECT_EQ(Uuid::parse(t), a);
     std::string lower = t;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -19,8 +19,7 @@ struct ControlsDeleter {
 };
 
 SynthCommand numbered(uint32_t n) {
-    return SynthCommand::init(1, static_cast<int32_t>(n & 0x7fffffff), static_cast<float>(n % 1000), 0.5f, -1.0f,
-                              2.0f);
+    return SynthCommand::init(1, static_cast<int32_t>(n & 0x7fffffff), static_cast<float>(n % 1000), 0.5f, -1.0f, 2.0f);
 }
 
 uint32_t fill(const synth_bridge& b) { return b.write_index.load() - b.read_index.load(); }

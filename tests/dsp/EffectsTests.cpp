@@ -35,12 +35,11 @@ struct Sends {
 };
 
 StereoFrame step(StereoEffects& fx, float left, float right, const Sends& s) {
-    return fx.process(left, right, s.delayMix, s.delayTime, s.delayFeedback, s.roomMix, s.roomSize,
-                      s.chorusMix, s.chorusRate, s.chorusDepth);
+    return fx.process(left, right, s.delayMix, s.delayTime, s.delayFeedback, s.roomMix, s.roomSize, s.chorusMix,
+                      s.chorusRate, s.chorusDepth);
 }
 
-std::vector<StereoFrame> render(StereoEffects& fx, const std::vector<StereoFrame>& input,
-                                 const Sends& s) {
+std::vector<StereoFrame> render(StereoEffects& fx, const std::vector<StereoFrame>& input, const Sends& s) {
     std::vector<StereoFrame> out;
     out.reserve(input.size());
     for (const StereoFrame& in : input) out.push_back(step(fx, in.left, in.right, s));
@@ -79,9 +78,9 @@ struct LengthCase {
 
 TEST(DelayLine, LengthIsTruncatedWholeSamplesAndNeverBelowOne) {
     const LengthCase cases[] = {
-        {31.3f, 48000.0f, 1502},  {73.1f, 44100.0f, 3223}, {1000.0f, 8000.0f, 8000},
-        {0.0417f, 48000.0f, 2},   {0.03f, 48000.0f, 1},    {0.01f, 48000.0f, 1},
-        {0.0f, 48000.0f, 1},      {-5.0f, 48000.0f, 1},    {kNaN, 48000.0f, 1},
+        {31.3f, 48000.0f, 1502}, {73.1f, 44100.0f, 3223}, {1000.0f, 8000.0f, 8000},
+        {0.0417f, 48000.0f, 2},  {0.03f, 48000.0f, 1},    {0.01f, 48000.0f, 1},
+        {0.0f, 48000.0f, 1},     {-5.0f, 48000.0f, 1},    {kNaN, 48000.0f, 1},
     };
     for (const LengthCase& c : cases) {
         const DelayLine line(c.milliseconds, c.sampleRate);
@@ -187,21 +186,19 @@ TEST_P(MutedEffect, ContributesNothing) {
     }
 }
 
-Sends with(float delayMix, float delayTime, float feedback, float roomMix, float roomSize,
-           float chorusMix, float chorusRate, float chorusDepth) {
+Sends with(float delayMix, float delayTime, float feedback, float roomMix, float roomSize, float chorusMix,
+           float chorusRate, float chorusDepth) {
     return Sends{delayMix, delayTime, feedback, roomMix, roomSize, chorusMix, chorusRate, chorusDepth};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StereoEffects, MutedEffect,
-    ::testing::Values(
-        MutedCase{"chorus", with(0.5f, 0.2f, 0.5f, 0.4f, 0.6f, 0.0f, 0.1f, 0.0f),
-                  with(0.5f, 0.2f, 0.5f, 0.4f, 0.6f, 0.0f, 5.0f, 1.0f)},
-        MutedCase{"delay", with(0.0f, 0.04f, 0.0f, 0.4f, 0.6f, 0.5f, 1.0f, 0.7f),
-                  with(0.0f, 1.5f, 0.85f, 0.4f, 0.6f, 0.5f, 1.0f, 0.7f)},
-        MutedCase{"reverb", with(0.5f, 0.2f, 0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.7f),
-                  with(0.5f, 0.2f, 0.5f, 0.0f, 1.0f, 0.5f, 1.0f, 0.7f)}),
-    [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(StereoEffects, MutedEffect,
+                         ::testing::Values(MutedCase{"chorus", with(0.5f, 0.2f, 0.5f, 0.4f, 0.6f, 0.0f, 0.1f, 0.0f),
+                                                     with(0.5f, 0.2f, 0.5f, 0.4f, 0.6f, 0.0f, 5.0f, 1.0f)},
+                                           MutedCase{"delay", with(0.0f, 0.04f, 0.0f, 0.4f, 0.6f, 0.5f, 1.0f, 0.7f),
+                                                     with(0.0f, 1.5f, 0.85f, 0.4f, 0.6f, 0.5f, 1.0f, 0.7f)},
+                                           MutedCase{"reverb", with(0.5f, 0.2f, 0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.7f),
+                                                     with(0.5f, 0.2f, 0.5f, 0.0f, 1.0f, 0.5f, 1.0f, 0.7f)}),
+                         [](const auto& row) { return row.param.name; });
 
 TEST(StereoEffects, MutedEffectsKeepRunningSoTheirTailsAreAlreadyThere) {
     StereoEffects fx(48000.0f);
@@ -257,8 +254,7 @@ TEST_P(CrossedFeedback, RepeatsAlternateBetweenTheSides) {
     EXPECT_EQ(elsewhere, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(StereoEffects, CrossedFeedback,
-                         ::testing::Values(8000.0f, 48000.0f, 96000.0f, 384000.0f),
+INSTANTIATE_TEST_SUITE_P(StereoEffects, CrossedFeedback, ::testing::Values(8000.0f, 48000.0f, 96000.0f, 384000.0f),
                          [](const auto& row) { return std::to_string(static_cast<int>(row.param)); });
 
 TEST(StereoEffects, DelayTimeGlidesToItsTarget) {
@@ -612,10 +608,9 @@ TEST_P(EffectsExtremes, OutputStaysFiniteAndRecovers) {
     EXPECT_LT(worst, 1e-6f * (overflowing ? 1.0f : std::max(1.0f, std::fabs(value))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StereoEffects, EffectsExtremes,
-    ::testing::Combine(::testing::Values(0.0f, 1.0f, -1.0f, 1e30f, kMax, kInf, -kInf, kNaN),
-                       ::testing::Values(8000.0f, 48000.0f, 384000.0f)));
+INSTANTIATE_TEST_SUITE_P(StereoEffects, EffectsExtremes,
+                         ::testing::Combine(::testing::Values(0.0f, 1.0f, -1.0f, 1e30f, kMax, kInf, -kInf, kNaN),
+                                            ::testing::Values(8000.0f, 48000.0f, 384000.0f)));
 
 TEST(StereoEffects, SilenceInGivesSilenceOut) {
     StereoEffects fx(48000.0f);

@@ -64,10 +64,11 @@ TEST(AnalogFilter, CutoffIsLimitedToTwentyHertzAndTheLowerOfTwentyKilohertzAndPo
         float sampleRate, cutoff, limited;
     };
     const Case cases[] = {
-        {48000.0f, 30000.0f, 19200.0f}, {96000.0f, 30000.0f, 20000.0f}, {48000.0f, 5.0f, 20.0f},
-        {48000.0f, nan, 20.0f},         {48000.0f, -inf, 20.0f},        {48000.0f, inf, 19200.0f},
-        {48000.0f, 1234.0f, 1234.0f},
-        {40.0f, 1000.0f, 16.0f},        {40.0f, 5.0f, 16.0f},  // the upper bound wins below 20 Hz
+        {48000.0f, 30000.0f, 19200.0f}, {96000.0f, 30000.0f, 20000.0f},
+        {48000.0f, 5.0f, 20.0f},        {48000.0f, nan, 20.0f},
+        {48000.0f, -inf, 20.0f},        {48000.0f, inf, 19200.0f},
+        {48000.0f, 1234.0f, 1234.0f},   {40.0f, 1000.0f, 16.0f},
+        {40.0f, 5.0f, 16.0f},  // the upper bound wins below 20 Hz
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz rate, cutoff " + std::to_string(c.cutoff));
@@ -85,9 +86,9 @@ TEST(AnalogFilter, ResonanceSetsDampingAndFeedback) {
         float resonance, k, feedback;
     };
     const Case cases[] = {
-        {ladder24, 0.0f, 2.0f, 0.0f},       {lowPass, 0.0f, 2.0f, 0.0f},      {biteLow, 0.0f, 2.0f, 0.0f},
-        {ladder24, 0.98f, 0.0988f, 3.822f}, {notch, 0.98f, 0.0988f, 3.822f},  {biteLow, 0.98f, 0.0988f, 3.724f},
-        {biteHigh, 0.98f, 0.0988f, 3.724f}, {bandPass, 0.5f, 1.03f, 1.95f},   {lowPass, 1.5f, 0.06f, 5.85f},
+        {ladder24, 0.0f, 2.0f, 0.0f},       {lowPass, 0.0f, 2.0f, 0.0f},     {biteLow, 0.0f, 2.0f, 0.0f},
+        {ladder24, 0.98f, 0.0988f, 3.822f}, {notch, 0.98f, 0.0988f, 3.822f}, {biteLow, 0.98f, 0.0988f, 3.724f},
+        {biteHigh, 0.98f, 0.0988f, 3.724f}, {bandPass, 0.5f, 1.03f, 1.95f},  {lowPass, 1.5f, 0.06f, 5.85f},
         {lowPass, -0.5f, 2.0f, -1.95f},
     };
     for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "SynthCore/dsp/LivingMaterialsDSP.hpp"
 #include "SynthCore/bridge/living_materials.h"
+#include "SynthCore/dsp/LivingMaterialsDSP.hpp"
 
 namespace nolve {
 namespace {
@@ -76,8 +76,8 @@ TEST(LivingMaterials, InitAcceptsOnlyPlausibleSampleRates) {
     const struct {
         float given;
         float expected;
-    } cases[] = {{48000.0f, 48000.0f}, {8000.0f, 8000.0f}, {384000.0f, 384000.0f}, {44100.0f, 44100.0f},
-                 {7999.0f, 48000.0f},  {384001.0f, 48000.0f}, {0.0f, 48000.0f},  {-48000.0f, 48000.0f},
+    } cases[] = {{48000.0f, 48000.0f}, {8000.0f, 8000.0f},    {384000.0f, 384000.0f}, {44100.0f, 44100.0f},
+                 {7999.0f, 48000.0f},  {384001.0f, 48000.0f}, {0.0f, 48000.0f},       {-48000.0f, 48000.0f},
                  {kNaN, 48000.0f},     {kInf, 48000.0f}};
     for (const auto& c : cases) {
         lm_voice v;
@@ -336,19 +336,18 @@ TEST_P(ModeDecay, MagnitudeFallsSixtyDecibelsPerDecayTime) {
     EXPECT_NEAR(20.0 * std::log10(m2 / m1), -60.0 * span / t, 0.5) << "expected decay " << t << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, ModeDecay,
-    testing::Values(DecayCase{"metalHeldMode2", false, 1.0f, 1.0f, 0.0f, false, 2},
-                    DecayCase{"metalHeldMode5", false, 1.0f, 1.0f, 0.0f, false, 5},
-                    DecayCase{"middleHeldMode3", false, 0.5f, 0.5f, 0.0f, false, 3},
-                    DecayCase{"woodReleasedMode0", false, 0.0f, 0.0f, 0.0f, true, 0},
-                    DecayCase{"metalReleasedMode0", false, 1.0f, 1.0f, 0.0f, true, 0},
-                    DecayCase{"glassReleasedMode1", false, 0.5f, 0.0f, 0.0f, true, 1},
-                    DecayCase{"woodWideReleasedMode4", false, 0.0f, 1.0f, 0.0f, true, 4},
-                    DecayCase{"customHeldShort", true, 0.5f, 0.0f, 1.0f, false, 1},
-                    DecayCase{"customHeldLongest", true, 0.5f, 1.0f, 4.0f, false, 1},
-                    DecayCase{"customReleased", true, 0.5f, 0.5f, 0.5f, true, 1}),
-    [](const testing::TestParamInfo<DecayCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Times, ModeDecay,
+                         testing::Values(DecayCase{"metalHeldMode2", false, 1.0f, 1.0f, 0.0f, false, 2},
+                                         DecayCase{"metalHeldMode5", false, 1.0f, 1.0f, 0.0f, false, 5},
+                                         DecayCase{"middleHeldMode3", false, 0.5f, 0.5f, 0.0f, false, 3},
+                                         DecayCase{"woodReleasedMode0", false, 0.0f, 0.0f, 0.0f, true, 0},
+                                         DecayCase{"metalReleasedMode0", false, 1.0f, 1.0f, 0.0f, true, 0},
+                                         DecayCase{"glassReleasedMode1", false, 0.5f, 0.0f, 0.0f, true, 1},
+                                         DecayCase{"woodWideReleasedMode4", false, 0.0f, 1.0f, 0.0f, true, 4},
+                                         DecayCase{"customHeldShort", true, 0.5f, 0.0f, 1.0f, false, 1},
+                                         DecayCase{"customHeldLongest", true, 0.5f, 1.0f, 4.0f, false, 1},
+                                         DecayCase{"customReleased", true, 0.5f, 0.5f, 0.5f, true, 1}),
+                         [](const testing::TestParamInfo<DecayCase>& row) { return std::string(row.param.name); });
 
 TEST(LivingMaterials, WholeVoiceOutputDecaysAtTheReleasedRate) {
     // One custom mode, decay 2 s at space 0: 0.96 s held, 0.4992 s released.
@@ -588,25 +587,25 @@ TEST(LivingMaterials, ExtremesKeepTheOutputFiniteAndWithinUnit) {
     const float rates[] = {8000.0f, 48000.0f, 384000.0f};
     const uint32_t notes[] = {0, 60, 200};
     for (float rate : rates) {
-      for (uint32_t note : notes) {
-        for (float m : macroValues) {
-            for (float vel : velocities) {
-                lm_voice v = makeVoice({m, m, m, m}, rate);
-                lm_note_on(&v, note, 77, vel);
-                float l = 0.0f;
-                float r = 0.0f;
-                bool ok = true;
-                for (int i = 0; i < samplesFor(0.25, rate) && ok; ++i) {
-                    if (i == samplesFor(0.1, rate)) lm_retune(&v, 1e30f, vel);
-                    if (i == samplesFor(0.15, rate)) lm_note_off(&v);
-                    lm_tick(&v, &l, &r);
-                    ok = std::isfinite(l) && std::isfinite(r) && std::fabs(l) < 1.0f && std::fabs(r) < 1.0f;
-                    if (!(vel > 0.0f)) ok = ok && l == 0.0f && r == 0.0f;
+        for (uint32_t note : notes) {
+            for (float m : macroValues) {
+                for (float vel : velocities) {
+                    lm_voice v = makeVoice({m, m, m, m}, rate);
+                    lm_note_on(&v, note, 77, vel);
+                    float l = 0.0f;
+                    float r = 0.0f;
+                    bool ok = true;
+                    for (int i = 0; i < samplesFor(0.25, rate) && ok; ++i) {
+                        if (i == samplesFor(0.1, rate)) lm_retune(&v, 1e30f, vel);
+                        if (i == samplesFor(0.15, rate)) lm_note_off(&v);
+                        lm_tick(&v, &l, &r);
+                        ok = std::isfinite(l) && std::isfinite(r) && std::fabs(l) < 1.0f && std::fabs(r) < 1.0f;
+                        if (!(vel > 0.0f)) ok = ok && l == 0.0f && r == 0.0f;
+                    }
+                    EXPECT_TRUE(ok) << "rate " << rate << " note " << note << " macro " << m << " velocity " << vel;
                 }
-                EXPECT_TRUE(ok) << "rate " << rate << " note " << note << " macro " << m << " velocity " << vel;
             }
         }
-      }
     }
 }
 

@@ -57,8 +57,8 @@ TEST(Oscillator, PhaseIncrementIsClamped) {
         float dt;
     };
     const Case cases[] = {
-        {0.0f, 1e-6f},  {-200.0f, 1e-6f},   {nan, 1e-6f},           {30000.0f, 0.45f},
-        {inf, 0.45f},   {21600.5f, 0.45f},  {1000.0f, 1000.0f / sr},
+        {0.0f, 1e-6f},     {-200.0f, 1e-6f},        {nan, 1e-6f}, {30000.0f, 0.45f}, {inf, 0.45f},
+        {21600.5f, 0.45f}, {1000.0f, 1000.0f / sr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frequency);

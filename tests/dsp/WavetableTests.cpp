@@ -34,7 +34,8 @@ Wavetable tableOf(std::function<float(int, int)> sample, std::string name = "Tes
     t.id = Uuid::random();
     t.frames.assign(8, std::vector<float>(kCycle));
     for (int f = 0; f < 8; ++f)
-        for (int i = 0; i < 1024; ++i) t.frames[static_cast<std::size_t>(f)][static_cast<std::size_t>(i)] = sample(f, i);
+        for (int i = 0; i < 1024; ++i)
+            t.frames[static_cast<std::size_t>(f)][static_cast<std::size_t>(i)] = sample(f, i);
     return t;
 }
 
@@ -76,13 +77,21 @@ TEST(Fft, KnownSpectra) {
     const double pi = 3.14159265358979323846;
     const std::vector<Case> cases = {
         {"impulse", 8, [](std::size_t i) { return i == 0 ? 1.0 : 0.0; },
-         [](std::size_t) { return std::pair{1.0, 0.0}; }},
+         [](std::size_t) {
+             return std::pair{1.0, 0.0};
+         }},
         {"constant", 8, [](std::size_t) { return 1.0; },
-         [](std::size_t k) { return std::pair{k == 0 ? 8.0 : 0.0, 0.0}; }},
+         [](std::size_t k) {
+             return std::pair{k == 0 ? 8.0 : 0.0, 0.0};
+         }},
         {"cosine at bin 3", 16, [&](std::size_t i) { return std::cos(2 * pi * 3 * double(i) / 16); },
-         [](std::size_t k) { return std::pair{(k == 3 || k == 13) ? 8.0 : 0.0, 0.0}; }},
+         [](std::size_t k) {
+             return std::pair{(k == 3 || k == 13) ? 8.0 : 0.0, 0.0};
+         }},
         {"sine at bin 5", 64, [&](std::size_t i) { return std::sin(2 * pi * 5 * double(i) / 64); },
-         [](std::size_t k) { return std::pair{0.0, k == 5 ? -32.0 : (k == 59 ? 32.0 : 0.0)}; }},
+         [](std::size_t k) {
+             return std::pair{0.0, k == 5 ? -32.0 : (k == 59 ? 32.0 : 0.0)};
+         }},
         {"delayed impulse", 1024, [](std::size_t i) { return i == 1 ? 1.0 : 0.0; },
          [&](std::size_t k) {
              return std::pair{std::cos(2 * pi * double(k) / 1024), -std::sin(2 * pi * double(k) / 1024)};
@@ -183,7 +192,8 @@ TEST(WavetableFactory, FramesFollowTheirHarmonicRecipes) {
             }
             double peak = 0.0;
             for (double v : expected) peak = std::max(peak, std::fabs(v));
-            const auto& frame = WavetableBank::factories()[static_cast<std::size_t>(n)].frames[static_cast<std::size_t>(b)];
+            const auto& frame =
+                WavetableBank::factories()[static_cast<std::size_t>(n)].frames[static_cast<std::size_t>(b)];
             double worst = 0.0;
             for (std::size_t i = 0; i < kCycle; ++i) worst = std::max(worst, std::fabs(frame[i] - expected[i] / peak));
             EXPECT_LT(worst, 1e-4);
@@ -213,7 +223,8 @@ TEST(WavetableBank, MipLevelsKeepHarmonicsUpToTheirLimitOnly) {
         int32_t frame;
         const std::vector<float>* samples;
     };
-    const Source sources[] = {{4, 3, &imported.frames[3]}, {0, 7, &WavetableBank::factories()[0].frames[7]},
+    const Source sources[] = {{4, 3, &imported.frames[3]},
+                              {0, 7, &WavetableBank::factories()[0].frames[7]},
                               {3, 7, &WavetableBank::factories()[3].frames[7]}};
     for (const auto& src : sources) {
         const auto original = magnitudes(*src.samples);
@@ -253,7 +264,8 @@ TEST(WavetableBank, ImportedTablePlaysInTheUserSlot) {
     EXPECT_TRUE(bank.hasImportedTable());
     for (int32_t f = 0; f < 8; ++f) {
         const auto level0 = bank.levelSamples(4, f, 0);
-        for (std::size_t i = 0; i < kCycle; ++i) EXPECT_NEAR(level0[i], imported.frames[static_cast<std::size_t>(f)][i], 1e-5f);
+        for (std::size_t i = 0; i < kCycle; ++i)
+            EXPECT_NEAR(level0[i], imported.frames[static_cast<std::size_t>(f)][i], 1e-5f);
     }
     // Table 4 at a low note (level 0), position 1 (frame 7), on sample 300: the import's own sample.
     WavetableOscillator osc;
@@ -314,10 +326,19 @@ TEST(WavetableOscillator, MipLevelFollowsTheHarmonicsThatFit) {
         int32_t level;
     };
     const Case cases[] = {
-        {440.0f, 48000.0f, 4},  {43.1f, 48000.0f, 0},   {43.2f, 48000.0f, 1}, {8000.0f, 48000.0f, 8},
-        {1000.0f, 48000.0f, 5}, {5000.0f, 48000.0f, 7}, {440.0f, 96000.0f, 3}, {20000.0f, 48000.0f, 8},
-        {0.0f, 48000.0f, 0},    {0.5f, 48000.0f, 0},    {-440.0f, 48000.0f, 0},
-        {std::nanf(""), 48000.0f, 0}, {std::numeric_limits<float>::infinity(), 48000.0f, 8},
+        {440.0f, 48000.0f, 4},
+        {43.1f, 48000.0f, 0},
+        {43.2f, 48000.0f, 1},
+        {8000.0f, 48000.0f, 8},
+        {1000.0f, 48000.0f, 5},
+        {5000.0f, 48000.0f, 7},
+        {440.0f, 96000.0f, 3},
+        {20000.0f, 48000.0f, 8},
+        {0.0f, 48000.0f, 0},
+        {0.5f, 48000.0f, 0},
+        {-440.0f, 48000.0f, 0},
+        {std::nanf(""), 48000.0f, 0},
+        {std::numeric_limits<float>::infinity(), 48000.0f, 8},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WavetableOscillator::mipLevel(c.frequency, c.sampleRate), c.level)
@@ -343,20 +364,20 @@ TEST(WavetableOscillator, WarpModesMoveTheReadPosition) {
     const float bend = 1.0f / 6.283185f;
     const Case cases[] = {
         {0, 1.0f, 0.3f, 0.3f},
-        {1, 0.0f, 0.5f, 0.5f},                // p^1
-        {1, 0.5f, 0.5f, 0.25f},               // p^2
-        {1, 1.0f, 0.5f, 0.0625f},             // p^4
-        {1, 1.0f, 0.9f, 0.6561f},             // p^4
-        {1, 7.0f, 0.5f, 0.0625f},             // amount held at 1
-        {1, std::nanf(""), 0.5f, 0.5f},       // NaN amount is 0
-        {2, 1.0f, 0.25f, 0.5f},               // forward at double speed
-        {2, 1.0f, 0.6f, 0.8f},                // then backward
+        {1, 0.0f, 0.5f, 0.5f},           // p^1
+        {1, 0.5f, 0.5f, 0.25f},          // p^2
+        {1, 1.0f, 0.5f, 0.0625f},        // p^4
+        {1, 1.0f, 0.9f, 0.6561f},        // p^4
+        {1, 7.0f, 0.5f, 0.0625f},        // amount held at 1
+        {1, std::nanf(""), 0.5f, 0.5f},  // NaN amount is 0
+        {2, 1.0f, 0.25f, 0.5f},          // forward at double speed
+        {2, 1.0f, 0.6f, 0.8f},           // then backward
         {2, 1.0f, 0.75f, 0.5f},
         {2, 0.5f, 0.75f, 0.625f},
         {3, 1.0f, 0.25f, 0.25f + bend},
         {3, 1.0f, 0.75f, 0.75f - bend},
         {3, 0.5f, 0.25f, 0.25f + 0.5f * bend},
-        {4, 0.0f, 0.3f, 0.3f},                // quantise leaves the position alone
+        {4, 0.0f, 0.3f, 0.3f},  // quantise leaves the position alone
         {7, 1.0f, 0.3f, 0.3f},
         {-1, 1.0f, 0.3f, 0.3f},
     };
@@ -403,16 +424,14 @@ TEST(WavetableOscillator, PositionAndMorphInterpolate) {
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {0.0f, 0.0f, 0, 0, 0, 0.0f, 0.0f},    {1.0f, 0.0f, 0, 0, 6, 1.0f, 0.0f},
-        {0.5f, 0.0f, 0, 0, 3, 0.5f, 0.0f},    {0.25f, 0.0f, 1, 1, 1, 0.75f, 0.0f},
-        {nan, 0.0f, 2, 2, 0, 0.0f, 0.0f},     {-1.0f, 0.0f, 2, 2, 0, 0.0f, 0.0f},
-        {2.0f, 0.0f, 2, 2, 6, 1.0f, 0.0f},    {0.5f, 1.0f, 0, 2, 3, 0.5f, 1.0f},
-        {0.5f, 0.25f, 0, 2, 3, 0.5f, 0.25f},  {0.5f, 0.8f, 1, 1, 3, 0.5f, 0.0f},
-        {0.5f, nan, 0, 2, 3, 0.5f, 0.0f},     {0.5f, 5.0f, 3, 1, 3, 0.5f, 1.0f},
+        {0.0f, 0.0f, 0, 0, 0, 0.0f, 0.0f},   {1.0f, 0.0f, 0, 0, 6, 1.0f, 0.0f}, {0.5f, 0.0f, 0, 0, 3, 0.5f, 0.0f},
+        {0.25f, 0.0f, 1, 1, 1, 0.75f, 0.0f}, {nan, 0.0f, 2, 2, 0, 0.0f, 0.0f},  {-1.0f, 0.0f, 2, 2, 0, 0.0f, 0.0f},
+        {2.0f, 0.0f, 2, 2, 6, 1.0f, 0.0f},   {0.5f, 1.0f, 0, 2, 3, 0.5f, 1.0f}, {0.5f, 0.25f, 0, 2, 3, 0.5f, 0.25f},
+        {0.5f, 0.8f, 1, 1, 3, 0.5f, 0.0f},   {0.5f, nan, 0, 2, 3, 0.5f, 0.0f},  {0.5f, 5.0f, 3, 1, 3, 0.5f, 1.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "position " << c.position << " morph " << c.morph << " tables " << c.a
-                                        << "/" << c.b);
+        SCOPED_TRACE(testing::Message() << "position " << c.position << " morph " << c.morph << " tables " << c.a << "/"
+                                        << c.b);
         // 440 Hz plays level 4; phase 0.25 reads sample 256 without interpolation between samples.
         auto table = [&](int32_t t) {
             const float lo = bank.value(t, c.frame, 4, 256), hi = bank.value(t, c.frame + 1, 4, 256);
@@ -432,9 +451,9 @@ TEST(WavetableOscillator, PhaseAdvancesAndWraps) {
         bool wrapped;
     };
     const Case cases[] = {
-        {0.0f, 480.0f, 0.01f, false},          {0.995f, 480.0f, 0.005f, true},
-        {0.9f, 40000.0f, 0.39f, true},         // increment held at 0.49
-        {0.5f, -100.0f, 0.5f, false},          {0.5f, std::nanf(""), 0.5f, false},
+        {0.0f, 480.0f, 0.01f, false},  {0.995f, 480.0f, 0.005f, true},
+        {0.9f, 40000.0f, 0.39f, true},  // increment held at 0.49
+        {0.5f, -100.0f, 0.5f, false},  {0.5f, std::nanf(""), 0.5f, false},
     };
     for (const auto& c : cases) {
         WavetableOscillator osc;
@@ -476,7 +495,7 @@ AliasReport measureAliasing(const std::vector<float>& signal, double frequency) 
     for (std::size_t k = 0; double(k) * binHz < 10000.0; ++k) {
         const double hz = double(k) * binHz;
         const double harmonic = std::round(hz / frequency) * frequency;  // nearest harmonic or DC
-        if (std::fabs(hz - harmonic) <= 6.0 * binHz) continue;  // inside a main lobe
+        if (std::fabs(hz - harmonic) <= 6.0 * binHz) continue;           // inside a main lobe
         const double level = db(k) - fundamental;
         if (level > report.worstAliasDb) report = {fundamental, level, hz};
     }
@@ -490,7 +509,7 @@ TEST(WavetableOscillatorSound, StaysFreeOfAliasing) {
         float frequency;
     };
     // Frequencies that do not divide the rate, so folded partials fall between the harmonics.
-    const Case cases[] = {{0, 101.3f}, {0, 441.7f}, {0, 1013.0f}, {0, 2489.0f}, {0, 4987.0f},
+    const Case cases[] = {{0, 101.3f},  {0, 441.7f},  {0, 1013.0f}, {0, 2489.0f}, {0, 4987.0f},
                           {0, 7013.0f}, {0, 9973.0f}, {3, 1013.0f}, {3, 4987.0f}, {2, 3011.0f}};
     for (const auto& c : cases) {
         WavetableOscillator osc;

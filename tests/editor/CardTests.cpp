@@ -8,7 +8,9 @@
 namespace nolve::test {
 namespace {
 
-std::vector<float> initValues() { return Patch(NolveAudioUnit::initPatchName, NolveAudioUnit::initPatchCategory).values; }
+std::vector<float> initValues() {
+    return Patch(NolveAudioUnit::initPatchName, NolveAudioUnit::initPatchCategory).values;
+}
 std::vector<SequenceStep> initSteps() { return Patch::defaultSteps(); }
 
 CardSpec card(CardKind kind, const std::vector<float>& values, CardState state = {},
@@ -23,7 +25,8 @@ std::vector<std::string> rowNames(const CardSpec& spec) {
 }
 
 const ControlSpec& control(const CardSpec& spec, const std::string& row, std::size_t index) {
-    const auto found = std::find_if(spec.rows.begin(), spec.rows.end(), [&](const RowSpec& r) { return r.name == row; });
+    const auto found =
+        std::find_if(spec.rows.begin(), spec.rows.end(), [&](const RowSpec& r) { return r.name == row; });
     EXPECT_NE(found, spec.rows.end()) << row;
     return found->controls.at(index);
 }
@@ -41,7 +44,8 @@ TEST(OscillatorCard, AnalogShowsSevenRowsAndWavetableNine) {
     const CardSpec analog = card(CardKind::oscillator, v, {1, 0});
     EXPECT_EQ(analog.title, "OSCILLATOR 01");
     EXPECT_EQ(analog.detail, "MASTER");
-    EXPECT_EQ(rowNames(analog), (std::vector<std::string>{"mode", "wave", "preview", "morph", "tuning", "width", "pan"}));
+    EXPECT_EQ(rowNames(analog),
+              (std::vector<std::string>{"mode", "wave", "preview", "morph", "tuning", "width", "pan"}));
     EXPECT_EQ(labels(analog.rows[1]), (std::vector<std::string>{"Wave A", "Wave B"}));
     EXPECT_EQ(control(analog, "wave", 0).options, (std::vector<std::string>{"SAW", "PULSE", "TRI", "SINE", "NOISE"}));
     EXPECT_EQ(labels(analog.rows[4]), (std::vector<std::string>{"Level", "Tune", "Fine"}));
@@ -52,8 +56,8 @@ TEST(OscillatorCard, AnalogShowsSevenRowsAndWavetableNine) {
     set(v, Parameter::osc1TableB, 4.0f);
     const CardSpec table = card(CardKind::oscillator, v, {1, 0});
     EXPECT_EQ(table.detail, "WAVETABLE");
-    EXPECT_EQ(rowNames(table), (std::vector<std::string>{"mode", "table", "position", "warpMode", "warpAmount", "preview",
-                                                         "morph", "tuning", "pan"}));
+    EXPECT_EQ(rowNames(table), (std::vector<std::string>{"mode", "table", "position", "warpMode", "warpAmount",
+                                                         "preview", "morph", "tuning", "pan"}));
     EXPECT_EQ(control(table, "table", 0).options,
               (std::vector<std::string>{"Classic", "Spectral", "Formant", "Glass", "User"}));
     EXPECT_EQ(control(table, "table", 1).value, "User");
@@ -137,7 +141,8 @@ TEST(LfoCard, SyncAndShapeFollowTheShownLfo) {
     EXPECT_EQ(control(first, "rate", 2).label, "SYNC");
     EXPECT_EQ(labels(first.rows[0])[0], "LFO 01");
 
-    for (const auto& [shape, preview] : std::vector<std::pair<float, std::int64_t>>{{0.0f, 3}, {1.0f, 2}, {2.0f, 0}, {3.0f, 0}}) {
+    for (const auto& [shape, preview] :
+         std::vector<std::pair<float, std::int64_t>>{{0.0f, 3}, {1.0f, 2}, {2.0f, 0}, {3.0f, 0}}) {
         set(v, Parameter::lfo1Shape, shape);
         EXPECT_EQ(control(card(CardKind::lfo, v, {0, 0}), "preview", 0).waveFirst, preview) << shape;
     }

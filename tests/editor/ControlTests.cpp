@@ -21,28 +21,20 @@ TEST_P(Formatting, ShowsTheParametersOwnForm) {
     EXPECT_EQ(formatParameterValue(GetParam().parameter, GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Formatting,
-                         ::testing::Values(Formatted{Parameter::cutoff, 2600.0f, "2.60 kHz"},
-                                           Formatted{Parameter::cutoff, 999.9f, "1000 Hz"},
-                                           Formatted{Parameter::cutoff, 1000.0f, "1.00 kHz"},
-                                           Formatted{Parameter::delayTime, 0.375f, "375 ms"},
-                                           Formatted{Parameter::ampAttack, 0.008f, "8 ms"},
-                                           Formatted{Parameter::ampRelease, 1.0f, "1.00 s"},
-                                           Formatted{Parameter::osc1Pan, 0.02f, "2 R"},
-                                           Formatted{Parameter::osc1Pan, -0.015f, "CENTER"},
-                                           Formatted{Parameter::osc2Pan, -0.5f, "50 L"},
-                                           Formatted{Parameter::unisonDetune, 8.0f, "+8 ct"},
-                                           Formatted{Parameter::osc2Fine, 7.0f, "+7 ct"},
-                                           Formatted{Parameter::osc3Coarse, -12.0f, "-12 st"},
-                                           Formatted{Parameter::osc1Coarse, 0.0f, "+0 st"},
-                                           Formatted{Parameter::filterEnvelope, 2.5f, "+2.5 oct"},
-                                           Formatted{Parameter::mod1Amount, -1.0f, "-100%"},
-                                           Formatted{Parameter::resonance, 0.22f, "22%"},
-                                           Formatted{Parameter::sequenceLength, 16.0f, "16"},
-                                           Formatted{Parameter::bpm, 120.0f, "120"},
-                                           Formatted{Parameter::lfo1Rate, 0.45f, "0.45 Hz"},
-                                           Formatted{Parameter::chorusRate, 1.2f, "1.20 Hz"},
-                                           Formatted{Parameter::motionStep1, -0.5f, "-50%"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Formatting,
+    ::testing::Values(
+        Formatted{Parameter::cutoff, 2600.0f, "2.60 kHz"}, Formatted{Parameter::cutoff, 999.9f, "1000 Hz"},
+        Formatted{Parameter::cutoff, 1000.0f, "1.00 kHz"}, Formatted{Parameter::delayTime, 0.375f, "375 ms"},
+        Formatted{Parameter::ampAttack, 0.008f, "8 ms"}, Formatted{Parameter::ampRelease, 1.0f, "1.00 s"},
+        Formatted{Parameter::osc1Pan, 0.02f, "2 R"}, Formatted{Parameter::osc1Pan, -0.015f, "CENTER"},
+        Formatted{Parameter::osc2Pan, -0.5f, "50 L"}, Formatted{Parameter::unisonDetune, 8.0f, "+8 ct"},
+        Formatted{Parameter::osc2Fine, 7.0f, "+7 ct"}, Formatted{Parameter::osc3Coarse, -12.0f, "-12 st"},
+        Formatted{Parameter::osc1Coarse, 0.0f, "+0 st"}, Formatted{Parameter::filterEnvelope, 2.5f, "+2.5 oct"},
+        Formatted{Parameter::mod1Amount, -1.0f, "-100%"}, Formatted{Parameter::resonance, 0.22f, "22%"},
+        Formatted{Parameter::sequenceLength, 16.0f, "16"}, Formatted{Parameter::bpm, 120.0f, "120"},
+        Formatted{Parameter::lfo1Rate, 0.45f, "0.45 Hz"}, Formatted{Parameter::chorusRate, 1.2f, "1.20 Hz"},
+        Formatted{Parameter::motionStep1, -0.5f, "-50%"}));
 
 TEST(KnobMapping, LogarithmicAndLinearPositions) {
     EXPECT_NEAR(knobPosition(Parameter::cutoff, 2600.0f), std::log(130.0) / std::log(1000.0), 1e-9);

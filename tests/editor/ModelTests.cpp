@@ -30,14 +30,12 @@ TEST_P(ModelValueWrite, ClampsRoundsStoresAndSends) {
     EXPECT_GT(host.changes[0].hostTime, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ModelValueWrite,
-                         ::testing::Values(ValueWrite{Parameter::polyphony, 2.5f, 3.0f},
-                                           ValueWrite{Parameter::polyphony, 7.3f, 7.0f},
-                                           ValueWrite{Parameter::division, 1.5f, 2.0f},
-                                           ValueWrite{Parameter::division, 2.5f, 2.0f},
-                                           ValueWrite{Parameter::osc1Level, 0.5f, 0.5f},
-                                           ValueWrite{Parameter::cutoff, nan, 20.0f},
-                                           ValueWrite{Parameter::cutoff, 30000.0f, 20000.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModelValueWrite,
+    ::testing::Values(ValueWrite{Parameter::polyphony, 2.5f, 3.0f}, ValueWrite{Parameter::polyphony, 7.3f, 7.0f},
+                      ValueWrite{Parameter::division, 1.5f, 2.0f}, ValueWrite{Parameter::division, 2.5f, 2.0f},
+                      ValueWrite{Parameter::osc1Level, 0.5f, 0.5f}, ValueWrite{Parameter::cutoff, nan, 20.0f},
+                      ValueWrite{Parameter::cutoff, 30000.0f, 20000.0f}));
 
 TEST(ModelWithoutUnit, StartsAtInitAndWritesOnlyTheMirror) {
     NolvePluginModel model;
@@ -112,8 +110,8 @@ TEST_F(AttachedModel, PresetIndicesAndDeltasOutsideTheListAreIgnored) {
         model.selectPreset(index);
         EXPECT_EQ(model.selectedPreset.get(), 2);
     }
-    for (const std::int64_t delta : {-n - 3, std::numeric_limits<std::int64_t>::min(),
-                                     std::numeric_limits<std::int64_t>::max()}) {
+    for (const std::int64_t delta :
+         {-n - 3, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
         model.stepPreset(delta);
         EXPECT_EQ(model.selectedPreset.get(), 2);
     }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
@@ -108,8 +108,9 @@ TEST_F(EditorCards, MotionStepsFollowAVerticalDrag) {
     window->model().setValue(0.0f, Parameter::motionStep1);
     const QPoint start(step->width() / 2, 40);
     QTest::mousePress(step, Qt::LeftButton, Qt::NoModifier, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), start.y() - 19), step->mapToGlobal(QPointF(start.x(), start.y() - 19)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), start.y() - 19),
+                     step->mapToGlobal(QPointF(start.x(), start.y() - 19)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(step, &move);
     QTest::mouseRelease(step, Qt::LeftButton, Qt::NoModifier, QPoint(start.x(), start.y() - 19));
     EXPECT_EQ(window->model().value(Parameter::motionStep1), 0.5f);

@@ -1,15 +1,15 @@
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
 #include "editor/qt/NolveEditorHosting.hpp"
@@ -73,7 +73,8 @@ TEST_F(EditorWindow, ShowsTheHeaderSectionAndFooterTexts) {
     EXPECT_EQ(tree["body"]["title"], "The shape of sound");
     EXPECT_EQ(tree["body"]["subtitle"], "Three sources. Endless possibility.");
     EXPECT_EQ(tree["body"]["picker"], json::Value::parse(R"(["SYNTHESIS","MODULATION","PERFORMANCE"])"));
-    EXPECT_EQ(tree["footer"], json::Value::parse(R"(["NOLVE / AUv3 INSTRUMENT","MIDI FROM LOGIC \u00B7 AUTOMATION READY"])"));
+    EXPECT_EQ(tree["footer"],
+              json::Value::parse(R"(["NOLVE / AUv3 INSTRUMENT","MIDI FROM LOGIC \u00B7 AUTOMATION READY"])"));
 }
 
 TEST_F(EditorWindow, FirstSynthesisGridHoldsFourCardsInOneRow) {
@@ -159,8 +160,9 @@ TEST_F(EditorWindow, KnobDragsAreBracketedByGesturesAndShiftIsFine) {
     ParameterEvents events(unit);
     const QPoint start = knob->rect().center();
     QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), start.y() - 100), knob->mapToGlobal(QPointF(start.x(), start.y() - 100)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), start.y() - 100),
+                     knob->mapToGlobal(QPointF(start.x(), start.y() - 100)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(knob, &move);
     QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, QPoint(start.x(), start.y() - 100));
     EXPECT_FLOAT_EQ(window->model().value(Parameter::master), 1.0f);
@@ -170,8 +172,9 @@ TEST_F(EditorWindow, KnobDragsAreBracketedByGesturesAndShiftIsFine) {
 
     window->model().setValue(0.5f, Parameter::master);
     QTest::mousePress(knob, Qt::LeftButton, Qt::ShiftModifier, start);
-    QMouseEvent fine(QEvent::MouseMove, QPointF(start.x(), start.y() - 100), knob->mapToGlobal(QPointF(start.x(), start.y() - 100)),
-                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QMouseEvent fine(QEvent::MouseMove, QPointF(start.x(), start.y() - 100),
+                     knob->mapToGlobal(QPointF(start.x(), start.y() - 100)), Qt::NoButton, Qt::LeftButton,
+                     Qt::ShiftModifier);
     QApplication::sendEvent(knob, &fine);
     QTest::mouseRelease(knob, Qt::LeftButton, Qt::ShiftModifier, QPoint(start.x(), start.y() - 100));
     EXPECT_FLOAT_EQ(window->model().value(Parameter::master), 0.6f);
@@ -198,7 +201,8 @@ TEST_F(EditorWindow, KnobsAdjustThroughAccessibilityAndArrowKeys) {
     QTest::keyClick(knob, Qt::Key_Down);
     QTest::keyClick(knob, Qt::Key_Down);
     EXPECT_FLOAT_EQ(window->model().value(Parameter::master), 0.48f);
-    EXPECT_TRUE(knob->toolTip().endsWith(QStringLiteral(": drag to adjust, Shift for fine control, double-click to reset")));
+    EXPECT_TRUE(
+        knob->toolTip().endsWith(QStringLiteral(": drag to adjust, Shift for fine control, double-click to reset")));
 }
 
 TEST_F(EditorWindow, RulesStayCrispAtDevicePixelRatioTwo) {

@@ -54,17 +54,17 @@ TEST_P(ArpMode, PlaysTheHeldKeysInOrderOverItsOctaves) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arpeggiator, ArpMode,
-    ::testing::Values(ModeCase{"up", 0, 2, {60, 64}, {60, 64, 72, 76, 60, 64, 72, 76}},
-                      ModeCase{"down", 1, 2, {60, 64}, {76, 72, 64, 60, 76, 72, 64, 60}},
-                      ModeCase{"upDown", 2, 2, {60, 64}, {60, 64, 72, 76, 72, 64, 60, 64, 72}},
-                      ModeCase{"upDownOneNote", 2, 1, {60}, {60, 60, 60}},
-                      ModeCase{"upThreeKeys", 0, 1, {67, 60, 64}, {60, 64, 67, 60}},
-                      ModeCase{"downThreeOctaves", 1, 3, {60}, {84, 72, 60, 84}},
-                      ModeCase{"upCappedAt127", 0, 2, {120, 124}, {120, 124, 127, 127, 120}},
-                      ModeCase{"upDownFourOctaves", 2, 4, {100}, {100, 112, 124, 127, 124, 112, 100}}),
-    [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Arpeggiator, ArpMode,
+                         ::testing::Values(ModeCase{"up", 0, 2, {60, 64}, {60, 64, 72, 76, 60, 64, 72, 76}},
+                                           ModeCase{"down", 1, 2, {60, 64}, {76, 72, 64, 60, 76, 72, 64, 60}},
+                                           ModeCase{"upDown", 2, 2, {60, 64}, {60, 64, 72, 76, 72, 64, 60, 64, 72}},
+                                           ModeCase{"upDownOneNote", 2, 1, {60}, {60, 60, 60}},
+                                           ModeCase{"upThreeKeys", 0, 1, {67, 60, 64}, {60, 64, 67, 60}},
+                                           ModeCase{"downThreeOctaves", 1, 3, {60}, {84, 72, 60, 84}},
+                                           ModeCase{"upCappedAt127", 0, 2, {120, 124}, {120, 124, 127, 127, 120}},
+                                           ModeCase{
+                                               "upDownFourOctaves", 2, 4, {100}, {100, 112, 124, 127, 124, 112, 100}}),
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(Arpeggiator, RandomModeDrawsEachNoteFromItsGenerator) {
     tl.apply({parameter(0, P::arpMode, 3.0f), parameter(0, P::arpOctaves, 2.0f)});
@@ -83,10 +83,10 @@ TEST_F(Arpeggiator, RandomModeDrawsEachNoteFromItsGenerator) {
 
 TEST_F(Arpeggiator, PatternStepsPickKeyOctaveLevelAndLengthAndRestWhenDisabled) {
     tl.apply({parameter(0, P::arpMode, 4.0f), parameter(0, P::arpOctaves, 2.0f),
-              event(0, CommandKind::setArpStep, 0, 5.0f, 0.0f, 0.5f, 0.5f),   // rank 5 mod 2 = 1
+              event(0, CommandKind::setArpStep, 0, 5.0f, 0.0f, 0.5f, 0.5f),  // rank 5 mod 2 = 1
               event(0, CommandKind::setArpStep, 1, 0.0f, 0.0f, 1.0f, 1.0f),
               event(0, CommandKind::setArpStepEnabled, 1, 0.0f),             // a rest
-              event(0, CommandKind::setArpStep, 2, 0.0f, 3.0f, 1.0f, 1.0f),   // octave 3, held to 1
+              event(0, CommandKind::setArpStep, 2, 0.0f, 3.0f, 1.0f, 1.0f),  // octave 3, held to 1
               event(0, CommandKind::setArpLength, 0, 3.0f)});
     const int64_t first = play({60, 64}, 4);
     ASSERT_EQ(tl.starts.size(), 3u);

@@ -9,8 +9,8 @@
 
 #include "EngineRig.hpp"
 #include "SynthCore/base/Uuid.hpp"
-#include "SynthCore/model/Wavetable.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/model/Wavetable.hpp"
 
 namespace nolve {
 namespace {

@@ -53,7 +53,7 @@ TEST_F(Commands, TakeoverPrefersAReleasedVoiceThenTheOldestNote) {
     press(70);  // every candidate sounds: the oldest note, on voice 0, is taken over
     EXPECT_EQ(voice(0).note, 70);
     EXPECT_EQ(voice(0).crossfade, 63);  // a 64-sample fade, one sample into it
-    lift(63);  // voice 3 holds the newest of the old notes but is released now
+    lift(63);                           // voice 3 holds the newest of the old notes but is released now
     press(71);
     EXPECT_EQ(voice(3).note, 71);
     EXPECT_FALSE(voice(3).released);
@@ -101,7 +101,7 @@ TEST_F(Commands, MonoLegatoMovesTheVoiceWithoutRestartingIt) {
     EXPECT_EQ(voice(0).crossfade, 0);
     EXPECT_EQ(voice(0).amp.stage, before);
     EXPECT_LT(voice(0).pitch, 60.5f);  // gliding up from C
-    rig.render(14400);  // 1.5 time constants: 78 % of the way
+    rig.render(14400);                 // 1.5 time constants: 78 % of the way
     EXPECT_GT(voice(0).pitch, 62.5f);
     lift(64);  // back to the held C, the same way
     EXPECT_EQ(voice(0).note, 60);
@@ -288,8 +288,9 @@ TEST_F(Commands, StepCommandsStoreTheirNormalisedArguments) {
 TEST_F(Commands, RejectedCommandsChangeNothing) {
     const float cutoff = Access::target(sp(), P::cutoff);
     apply({event(0, CommandKind::setParameter, 140, 5.0f), event(0, CommandKind::setParameter, -1, 5.0f),
-           event(0, CommandKind::setParameter, P::cutoff, std::nanf("")), event(0, static_cast<CommandKind>(0), 60, 1.0f),
-           event(0, static_cast<CommandKind>(19), 60, 1.0f), event(0, CommandKind::noteOn, 128, 1.0f),
+           event(0, CommandKind::setParameter, P::cutoff, std::nanf("")),
+           event(0, static_cast<CommandKind>(0), 60, 1.0f), event(0, static_cast<CommandKind>(19), 60, 1.0f),
+           event(0, CommandKind::noteOn, 128, 1.0f),
            event(0, CommandKind::noteOn, 60, std::numeric_limits<float>::infinity())});
     EXPECT_EQ(Access::target(sp(), P::cutoff), cutoff);
     EXPECT_EQ(rig.activeVoices(), 0);

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
-#include "SynthCore/bridge/synth_bridge.h"
 
 namespace nolve {
 
@@ -26,7 +26,9 @@ struct SynthProcessorTestAccess {
     static float smoothing(const SynthProcessor& s) { return s.smoothing_; }
     static bool held(const SynthProcessor& s, int key) { return s.held_.at(static_cast<std::size_t>(key)); }
     static bool down(const SynthProcessor& s, int key) { return s.down_.at(static_cast<std::size_t>(key)); }
-    static float notePressure(const SynthProcessor& s, int key) { return s.notePressure_.at(static_cast<std::size_t>(key)); }
+    static float notePressure(const SynthProcessor& s, int key) {
+        return s.notePressure_.at(static_cast<std::size_t>(key));
+    }
     static int64_t queuedCount(const SynthProcessor& s) { return s.queuedCount_; }
     static float lastPitch(const SynthProcessor& s) { return s.lastPitch_; }
     static uint64_t age(const SynthProcessor& s) { return s.age_; }
@@ -38,7 +40,9 @@ struct SynthProcessorTestAccess {
     static float bend(const SynthProcessor& s) { return s.bend_; }
     static float& dcOutputLeft(SynthProcessor& s) { return s.dcL_; }
     static const SequenceStep& step(const SynthProcessor& s, int i) { return s.steps_.at(static_cast<std::size_t>(i)); }
-    static const ArpStep& arpStep(const SynthProcessor& s, int i) { return s.arpSteps_.at(static_cast<std::size_t>(i)); }
+    static const ArpStep& arpStep(const SynthProcessor& s, int i) {
+        return s.arpSteps_.at(static_cast<std::size_t>(i));
+    }
     static int64_t arpLength(const SynthProcessor& s) { return s.arpLength_; }
 };
 

@@ -22,9 +22,9 @@ constexpr float sr = 48000.0f;
 // at mix 0.
 void quiet(SynthProcessor& sp) {
     const std::pair<Parameter, float> settings[] = {
-        {P::mod1Amount, 0.0f},   {P::mod2Amount, 0.0f}, {P::drift, 0.0f},       {P::filterEnvelope, 0.0f},
-        {P::keyTrack, 0.0f},     {P::delayMix, 0.0f},   {P::roomMix, 0.0f},     {P::chorusMix, 0.0f},
-        {P::ensembleMix, 0.0f},  {P::duckDepth, 0.0f},  {P::spread, 0.0f},      {P::bpm, 120.0f},
+        {P::mod1Amount, 0.0f},  {P::mod2Amount, 0.0f}, {P::drift, 0.0f},   {P::filterEnvelope, 0.0f},
+        {P::keyTrack, 0.0f},    {P::delayMix, 0.0f},   {P::roomMix, 0.0f}, {P::chorusMix, 0.0f},
+        {P::ensembleMix, 0.0f}, {P::duckDepth, 0.0f},  {P::spread, 0.0f},  {P::bpm, 120.0f},
     };
     for (const auto& [p, v] : settings) Feature::setNow(sp, p, v);
 }
@@ -55,8 +55,8 @@ std::vector<int64_t> onsets(const std::vector<float>& x, int64_t gap) {
 void percussive(SynthProcessor& sp) {
     quiet(sp);
     const std::pair<Parameter, float> settings[] = {
-        {P::osc1Level, 0.0f},  {P::osc2Level, 0.0f},   {P::fmMix, 1.0f},       {P::ampAttack, 0.001f},
-        {P::ampRelease, 0.005f}, {P::ampDecay, 0.05f}, {P::ampSustain, 0.5f},  {P::polyphony, 1.0f},
+        {P::osc1Level, 0.0f},    {P::osc2Level, 0.0f}, {P::fmMix, 1.0f},      {P::ampAttack, 0.001f},
+        {P::ampRelease, 0.005f}, {P::ampDecay, 0.05f}, {P::ampSustain, 0.5f}, {P::polyphony, 1.0f},
     };
     for (const auto& [p, v] : settings) Feature::setNow(sp, p, v);
 }
@@ -89,7 +89,8 @@ TEST(SequencerSound, NoteOnsetsFallOnTheComputedFrames) {
     seq.render(500 + 2 * 24000, steps);
     std::vector<int64_t> expected;
     for (int64_t bar : {0, 24000}) {
-        for (int64_t at : {0, 7500 + 1125, 7500 + 1125 + 1687, 12000 + 3750}) expected.push_back(500 + bar + at + latency);
+        for (int64_t at : {0, 7500 + 1125, 7500 + 1125 + 1687, 12000 + 3750})
+            expected.push_back(500 + bar + at + latency);
     }
     EXPECT_EQ(onsets(seq.left, 500), expected);
 }
@@ -138,9 +139,9 @@ std::vector<float> sustainedNote(const AliasCase& c, float& frequency) {
     SynthProcessor& sp = rig.sp();
     quiet(sp);
     const std::pair<Parameter, float> settings[] = {
-        {P::osc1Mode, c.mode},    {P::osc1Wave, 0.0f},      {P::osc1TableA, c.table}, {P::osc1TableB, c.table},
-        {P::osc1Position, c.position}, {P::osc1Morph, 0.0f}, {P::osc1Level, 0.12f},  {P::osc2Level, 0.0f},
-        {P::cutoff, 20000.0f},    {P::resonance, 0.0f},     {P::drive, 0.0f},       {P::ampSustain, 1.0f},
+        {P::osc1Mode, c.mode},         {P::osc1Wave, 0.0f},  {P::osc1TableA, c.table}, {P::osc1TableB, c.table},
+        {P::osc1Position, c.position}, {P::osc1Morph, 0.0f}, {P::osc1Level, 0.12f},    {P::osc2Level, 0.0f},
+        {P::cutoff, 20000.0f},         {P::resonance, 0.0f}, {P::drive, 0.0f},         {P::ampSustain, 1.0f},
         {P::filterType, 2.0f},
     };
     for (const auto& [p, v] : settings) Feature::setNow(sp, p, v);
@@ -152,9 +153,8 @@ std::vector<float> sustainedNote(const AliasCase& c, float& frequency) {
 
 TEST(WavetableVoiceSound, StaysFreeOfAliasingLikeTheAnalogSaw) {
     const AliasCase cases[] = {
-        {0, 0, 0, 60},   {0, 0, 0, 84},   {0, 0, 0, 96},   {0, 0, 0, 103},
-        {1, 0, 1, 60},   {1, 0, 1, 84},   {1, 0, 1, 96},   {1, 0, 1, 103}, {1, 0, 0.5f, 72},
-        {1, 1, 0.1f, 84}, {1, 2, 0.3f, 90}, {1, 3, 1.0f, 100},
+        {0, 0, 0, 60}, {0, 0, 0, 84},  {0, 0, 0, 96},    {0, 0, 0, 103},   {1, 0, 1, 60},    {1, 0, 1, 84},
+        {1, 0, 1, 96}, {1, 0, 1, 103}, {1, 0, 0.5f, 72}, {1, 1, 0.1f, 84}, {1, 2, 0.3f, 90}, {1, 3, 1.0f, 100},
     };
     for (const AliasCase& c : cases) {
         float frequency = 0.0f;
@@ -227,7 +227,8 @@ Wavetable thirdHarmonic() {
     table.id = Uuid::random();
     table.frames.assign(Wavetable::frameCount, std::vector<float>(Wavetable::cycleSize));
     for (auto& frame : table.frames) {
-        for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = std::sin(3.0f * 6.283185f * static_cast<float>(i) / 1024.0f);
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = std::sin(3.0f * 6.283185f * static_cast<float>(i) / 1024.0f);
     }
     return table;
 }
@@ -235,8 +236,8 @@ Wavetable thirdHarmonic() {
 std::vector<float> playTable(SynthProcessor& sp, float table, float& frequency) {
     quiet(sp);
     const std::pair<Parameter, float> settings[] = {
-        {P::osc1Mode, 1.0f}, {P::osc1TableA, table}, {P::osc1TableB, table}, {P::osc2Level, 0.0f},
-        {P::osc1Level, 0.3f}, {P::cutoff, 20000.0f},
+        {P::osc1Mode, 1.0f},  {P::osc1TableA, table}, {P::osc1TableB, table},
+        {P::osc2Level, 0.0f}, {P::osc1Level, 0.3f},   {P::cutoff, 20000.0f},
     };
     for (const auto& [p, v] : settings) Feature::setNow(sp, p, v);
     std::vector<float> left(24000), right(24000);

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/model/RenderCommand.hpp"
 
 namespace nolve {
 namespace {
@@ -23,7 +23,8 @@ RenderCommand at(int64_t frame, CommandKind kind, int32_t index, float a = 0.0f)
 
 void push(SynthProcessor& processor, CommandKind kind, int32_t index, float a = 0.0f, float b = 0.0f, float c = 0.0f,
           float d = 0.0f) {
-    ASSERT_TRUE(synth_bridge_push(processor.bridge(), SynthCommand::init(static_cast<int32_t>(kind), index, a, b, c, d)));
+    ASSERT_TRUE(
+        synth_bridge_push(processor.bridge(), SynthCommand::init(static_cast<int32_t>(kind), index, a, b, c, d)));
 }
 
 // The patch's values and steps through the ring, as the audio unit sends a changed block.

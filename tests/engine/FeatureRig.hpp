@@ -159,8 +159,8 @@ private:
             if (started) {
                 // The voice has counted its gate down once in this frame already.
                 const int64_t gate = v.gateRemaining < 0 ? -1 : v.gateRemaining + 1;
-                starts.push_back({now, i, v.note, v.origin, v.velocity, v.released ? 1 : gate, v.stepAccent,
-                                  v.stepCutoff});
+                starts.push_back(
+                    {now, i, v.note, v.origin, v.velocity, v.released ? 1 : gate, v.stepAccent, v.stepCutoff});
             } else if (v.active && v.note != before.note) {
                 retunes.push_back({now, i, v.note, v.pitch, v.sequenceGlide});
             }

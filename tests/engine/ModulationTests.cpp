@@ -159,13 +159,11 @@ TEST_P(LfoScale, DepthsAndTheMotionMacroUnderProfileZero) {
     EXPECT_FLOAT_EQ(values[1], c.lfo2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modulation, LfoScale,
-                         ::testing::Values(ScaleCase{0, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f},
-                                           ScaleCase{0, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f},
-                                           ScaleCase{0, 1.0f, 0.5f, 0.25f, 1.0f, 0.25f},
-                                           ScaleCase{0, 0.25f, 1.0f, 0.5f, 0.5f, 0.5f},
-                                           ScaleCase{1, 0.0f, 0.7f, 1.0f, 0.7f, 1.0f},
-                                           ScaleCase{1, 1.0f, 0.7f, 0.0f, 0.7f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Modulation, LfoScale,
+    ::testing::Values(ScaleCase{0, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f}, ScaleCase{0, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f},
+                      ScaleCase{0, 1.0f, 0.5f, 0.25f, 1.0f, 0.25f}, ScaleCase{0, 0.25f, 1.0f, 0.5f, 0.5f, 0.5f},
+                      ScaleCase{1, 0.0f, 0.7f, 1.0f, 0.7f, 1.0f}, ScaleCase{1, 1.0f, 0.7f, 0.0f, 0.7f, 0.0f}));
 
 TEST_F(Modulation, VoicesGetTheScaledLfos) {
     setNow(P::lfo2Shape, 2.0f);
@@ -184,7 +182,7 @@ TEST_F(Modulation, OnlyTempoSyncedLfosRestartWithTheSequencerAndTheTransport) {
         lfo1().phase = 0.4f;
         lfo2().phase = 0.4f;
         rig.render(1, {restart});
-        EXPECT_FLOAT_EQ(lfo1().phase, 2.0f / sr);          // from 0, one frame at 2 Hz
+        EXPECT_FLOAT_EQ(lfo1().phase, 2.0f / sr);         // from 0, one frame at 2 Hz
         EXPECT_FLOAT_EQ(lfo2().phase, 0.4f + 5.2f / sr);  // runs on
     }
 }
@@ -231,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"profileOneUp", 0, 1, 0.5f, 1.0f, 1.0f, 0.5f, 0.8f, 0.12f, {0.9f, 0, 0.85f, 0.12f}},
                       SendCase{"profileOneDown", 0, 1, 1.0f, 0.0f, 0.0f, 0.2f, 0.3f, 0.12f, {0.0f, 0, 0.0f, 0.33f}},
                       SendCase{"livingMaterials", 1, 1, 1.0f, 1.0f, 1.0f, 0.3f, 0.5f, 0.4f, {0.3f, 0, 0.5f, 0.4f}},
-                      SendCase{"livingMaterialsNoSpace", 1, 0, 0.0f, 0.0f, 0.0f, 0.3f, 0.5f, 0.4f,
-                               {0.3f, 0, 0.5f, 0.4f}}),
+                      SendCase{
+                          "livingMaterialsNoSpace", 1, 0, 0.0f, 0.0f, 0.0f, 0.3f, 0.5f, 0.4f, {0.3f, 0, 0.5f, 0.4f}}),
     [](const auto& row) { return row.param.name; });
 
 struct DelayTimeCase {
@@ -253,14 +251,14 @@ TEST_P(SyncedDelay, TimeIsTheDivisionOfTheBeatWithinItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modulation, SyncedDelay,
-                         ::testing::Values(DelayTimeCase{0, 0, 0.25f, 0.375f},       // free
-                                           DelayTimeCase{1, 0, 0.25f, 0.0625f},      // 1/16 at 240 BPM
-                                           DelayTimeCase{1, 5, 2.0f, 1.5f},          // 1/4 at 30 BPM, held
-                                           DelayTimeCase{1, 5, 1.5f, 1.5f},          // 1/4 at 40 BPM
-                                           DelayTimeCase{1, 3, 0.5f, 0.25f},         // 1/8 at 120 BPM
-                                           DelayTimeCase{1, 2, 0.5f, 0.5f / 3.0f},   // 1/8 T
-                                           DelayTimeCase{1, 1, 0.5f, 0.1875f},       // 1/16 D
-                                           DelayTimeCase{1, 0, 0.1f, 0.04f}));       // held at 40 ms
+                         ::testing::Values(DelayTimeCase{0, 0, 0.25f, 0.375f},      // free
+                                           DelayTimeCase{1, 0, 0.25f, 0.0625f},     // 1/16 at 240 BPM
+                                           DelayTimeCase{1, 5, 2.0f, 1.5f},         // 1/4 at 30 BPM, held
+                                           DelayTimeCase{1, 5, 1.5f, 1.5f},         // 1/4 at 40 BPM
+                                           DelayTimeCase{1, 3, 0.5f, 0.25f},        // 1/8 at 120 BPM
+                                           DelayTimeCase{1, 2, 0.5f, 0.5f / 3.0f},  // 1/8 T
+                                           DelayTimeCase{1, 1, 0.5f, 0.1875f},      // 1/16 D
+                                           DelayTimeCase{1, 0, 0.1f, 0.04f}));      // held at 40 ms
 
 TEST_F(Modulation, TheSyncedDelayGlidesToItsTimeInTheEffects) {
     setNow(P::bpm, 240.0f);
@@ -277,10 +275,10 @@ TEST_F(Modulation, TheBeatComesFromTheTempoOrTheMeasuredPulses) {
     EXPECT_EQ(Feature::beatLength(sp()), 0.6f);
     Feature::samplesPerClockPulse(sp()) = 1000.0;
     EXPECT_EQ(Feature::beatLength(sp()), 0.6f);  // still the internal clock
-    setNow(P::clockSource, 1.0f);                 // which resets the measurement
+    setNow(P::clockSource, 1.0f);                // which resets the measurement
     EXPECT_EQ(Feature::beatLength(sp()), 0.6f);
     Feature::samplesPerClockPulse(sp()) = 1000.0;
-    EXPECT_EQ(Feature::beatLength(sp()), 0.5f);   // 24 pulses of 1000 frames
+    EXPECT_EQ(Feature::beatLength(sp()), 0.5f);  // 24 pulses of 1000 frames
 }
 
 // ---------------------------------------------------------------- duck
@@ -292,7 +290,8 @@ TEST_F(Modulation, DuckStartsEachBeatAtOneMinusDepthAndRecoversBySixtyTwoPercent
     for (int n = 0; n < 48000; ++n) gains.push_back(Feature::duckGain(sp(), 0.5f));  // two beats
     EXPECT_EQ(gains[0], 0.0f);
     EXPECT_NEAR(gains[7440], 0.75f, 1e-3f);  // a quarter of the way down at half the recovery
-    for (int n = 1; n < 24000; ++n) ASSERT_GE(gains[static_cast<std::size_t>(n)], gains[static_cast<std::size_t>(n) - 1]);
+    for (int n = 1; n < 24000; ++n)
+        ASSERT_GE(gains[static_cast<std::size_t>(n)], gains[static_cast<std::size_t>(n) - 1]);
     // The phase is a float sum of 1 / 24000 steps, so the next beat begins within a few frames
     // of 24000 (the float sum gains about two frames a beat).
     std::size_t next = 14881;
@@ -333,7 +332,7 @@ TEST(Duck, ScalesTheFrameOnTheBeatThroughTheProcessor) {
     EXPECT_EQ(gains[0], 0.0f);
     EXPECT_EQ(gains[16000], 1.0f);
     EXPECT_LT(*std::min_element(gains.begin() + 23990, gains.begin() + 24010), 1e-3f);  // the next beat
-    EXPECT_GT(synth_telemetry_voices(ducked.sp().bridge()), 0);  // the sequencer played
+    EXPECT_GT(synth_telemetry_voices(ducked.sp().bridge()), 0);                         // the sequencer played
 }
 
 // ---------------------------------------------------------------- the effects at mix 0
@@ -347,8 +346,8 @@ struct MixCase {
 // With every mix at 0 (and the space macro at its middle) the frame reaching the DC blocker is
 // the voice sum, bit for bit, however the effects are set; raising any one mix changes it.
 TEST(EffectsAtMixZero, PassTheVoiceSumBitForBitThroughTheProcessor) {
-    const MixCase raised[] = {{"none", P::master, 0.65f},        {"chorus", P::chorusMix, 0.5f},
-                              {"delay", P::delayMix, 0.5f},      {"room", P::roomMix, 0.5f},
+    const MixCase raised[] = {{"none", P::master, 0.65f},         {"chorus", P::chorusMix, 0.5f},
+                              {"delay", P::delayMix, 0.5f},       {"room", P::roomMix, 0.5f},
                               {"ensemble", P::ensembleMix, 0.5f}, {"duck", P::duckDepth, 0.5f},
                               {"space", P::macroSpace, 1.0f}};
     for (const MixCase& c : raised) {
@@ -356,18 +355,19 @@ TEST(EffectsAtMixZero, PassTheVoiceSumBitForBitThroughTheProcessor) {
         EngineRig rig;
         SynthProcessor& sp = rig.sp();
         const std::pair<Parameter, float> settings[] = {
-            {P::chorusMix, 0.0f},    {P::delayMix, 0.0f},      {P::roomMix, 0.0f},  {P::ensembleMix, 0.0f},
-            {P::duckDepth, 0.0f},    {P::roomSize, 1.0f},      {P::delayFeedback, 0.85f},
-            {P::delayTime, 0.04f},   {P::chorusRate, 5.0f},    {P::chorusDepth, 1.0f},
-            {P::unisonCount, 3.0f},  {P::osc3Level, 0.5f}};
+            {P::chorusMix, 0.0f},  {P::delayMix, 0.0f},    {P::roomMix, 0.0f},        {P::ensembleMix, 0.0f},
+            {P::duckDepth, 0.0f},  {P::roomSize, 1.0f},    {P::delayFeedback, 0.85f}, {P::delayTime, 0.04f},
+            {P::chorusRate, 5.0f}, {P::chorusDepth, 1.0f}, {P::unisonCount, 3.0f},    {P::osc3Level, 0.5f}};
         for (const auto& [p, v] : settings) Feature::setNow(sp, p, v);
         Feature::setNow(sp, c.parameter, c.value);
         Feature::effects(sp).delaySamples = 0.04f * 48000.0f;  // the delay line's time already glided
         rig.render(1, {noteOn(0, 48, 1.0f), noteOn(0, 55, 0.7f), noteOn(0, 62, 0.9f), noteOn(0, 67, 0.5f)});
         int differing = 0;
         for (int n = 0; n < 12000; ++n) {
-            if (n == 6000) rig.render(1, {noteOff(0, 55)});
-            else rig.render(1);
+            if (n == 6000)
+                rig.render(1, {noteOff(0, 55)});
+            else
+                rig.render(1);
             float left = 0.0f, right = 0.0f;
             for (int v = 0; v < SynthProcessor::voiceCount; ++v) {
                 left += rig.voice(v).lastL;

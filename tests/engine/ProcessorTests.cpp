@@ -59,9 +59,9 @@ TEST(ProcessorCreation, StartsWithTheInitPatchAndTheFirstFactoryPattern) {
 
 TEST(ProcessorCreation, ExactlyTheNinetyOneContinuousParametersGlide) {
     std::set<int> expected;
-    const std::pair<int, int> runs[] = {{1, 5},    {7, 11},   {13, 17},  {19, 35},  {37, 38},  {40, 45},
-                                        {48, 54},  {60, 60},  {63, 63},  {66, 66},  {69, 69},  {72, 72},
-                                        {76, 79},  {87, 87},  {89, 89},  {91, 91},  {93, 94},  {98, 98},
+    const std::pair<int, int> runs[] = {{1, 5},     {7, 11},    {13, 17},   {19, 35},   {37, 38},  {40, 45},
+                                        {48, 54},   {60, 60},   {63, 63},   {66, 66},   {69, 69},  {72, 72},
+                                        {76, 79},   {87, 87},   {89, 89},   {91, 91},   {93, 94},  {98, 98},
                                         {100, 100}, {104, 104}, {106, 106}, {109, 124}, {129, 138}};
     for (const auto& [from, to] : runs) {
         for (int i = from; i <= to; ++i) expected.insert(i);
@@ -214,10 +214,10 @@ TEST(ProcessorOutput, StaysFiniteAndWithinUnity) {
     EngineRig rig;
     std::vector<RenderCommand> loud;
     const std::pair<Parameter, float> settings[] = {
-        {P::master, 1.0f},       {P::osc1Level, 1.0f},  {P::osc2Level, 1.0f},     {P::osc3Level, 1.0f},
-        {P::resonance, 1.0f},    {P::drive, 1.0f},      {P::unisonCount, 7.0f},   {P::polyphony, 24.0f},
-        {P::fmMix, 0.5f},        {P::transientMix, 1.0f}, {P::ringMix, 0.5f},     {P::filterType, 6.0f},
-        {P::cutoff, 20000.0f},   {P::osc1Wave, 1.0f},   {P::osc2Wave, 4.0f},      {P::ampAttack, 0.001f},
+        {P::master, 1.0f},     {P::osc1Level, 1.0f},    {P::osc2Level, 1.0f},   {P::osc3Level, 1.0f},
+        {P::resonance, 1.0f},  {P::drive, 1.0f},        {P::unisonCount, 7.0f}, {P::polyphony, 24.0f},
+        {P::fmMix, 0.5f},      {P::transientMix, 1.0f}, {P::ringMix, 0.5f},     {P::filterType, 6.0f},
+        {P::cutoff, 20000.0f}, {P::osc1Wave, 1.0f},     {P::osc2Wave, 4.0f},    {P::ampAttack, 0.001f},
     };
     for (const auto& [p, v] : settings) loud.push_back(parameter(0, p, v));
     for (int n = 0; n < 24; ++n) loud.push_back(noteOn(0, 24 + 4 * n, 1.0f));
@@ -255,11 +255,10 @@ TEST(ProcessorOutput, EveryInstructionSetPlaysTheSameSamples) {
     ASSERT_FALSE(targets.empty());
     std::vector<std::unique_ptr<EngineRig>> rigs;
     for (std::size_t t = 0; t < targets.size(); ++t) rigs.push_back(std::make_unique<EngineRig>());
-    std::vector<RenderCommand> start{parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 4.0f),
-                                     parameter(0, P::osc1Mode, 1.0f),   parameter(0, P::sync, 1.0f),
-                                     parameter(0, P::fmMix, 0.3f),      parameter(0, P::ringMix, 0.3f),
-                                     parameter(0, P::transientMix, 0.5f), parameter(0, P::osc3Level, 0.4f),
-                                     parameter(0, P::resonance, 0.8f)};
+    std::vector<RenderCommand> start{
+        parameter(0, P::polyphony, 24.0f),   parameter(0, P::unisonCount, 4.0f), parameter(0, P::osc1Mode, 1.0f),
+        parameter(0, P::sync, 1.0f),         parameter(0, P::fmMix, 0.3f),       parameter(0, P::ringMix, 0.3f),
+        parameter(0, P::transientMix, 0.5f), parameter(0, P::osc3Level, 0.4f),   parameter(0, P::resonance, 0.8f)};
     for (int n = 0; n < 20; ++n) start.push_back(noteOn(n, 36 + 3 * n, 0.9f));
     for (int block = 0; block < 60; ++block) {
         std::vector<RenderCommand> events = block == 0 ? start : std::vector<RenderCommand>{};

@@ -154,8 +154,8 @@ TEST_F(Sequencer, ATiedNoteHoldsIntoTheNextStep) {
     EXPECT_EQ(tl.releases[0].frame - step, 9899);
 
     // A tie over several ratchets is no tie.
-    tl.apply({parameter(0, P::sequencerOn, 0.0f), sequenceStep(0, 0.0f, 0.8f, 0.5f, true),
-              stepTiming(0, 1.0f, 2.0f, 0.0f)});
+    tl.apply(
+        {parameter(0, P::sequencerOn, 0.0f), sequenceStep(0, 0.0f, 0.8f, 0.5f, true), stepTiming(0, 1.0f, 2.0f, 0.0f)});
     tl.starts.clear();
     start();
     tl.run(100);
@@ -172,8 +172,8 @@ class TiedInto : public Sequencer, public ::testing::WithParamInterface<TieCase>
 
 TEST_P(TiedInto, TheNextStepRetunesTheVoiceGlidingOnlyWithSlide) {
     const bool slide = GetParam().slide;
-    tl.apply({sequenceStep(0, 0.0f, 0.8f, 0.65f, true), articulation(0, 1),
-              sequenceStep(1, 7.0f, 0.4f, 0.5f, true), articulation(1, slide ? 6 : 0, 1.0f)});
+    tl.apply({sequenceStep(0, 0.0f, 0.8f, 0.65f, true), articulation(0, 1), sequenceStep(1, 7.0f, 0.4f, 0.5f, true),
+              articulation(1, slide ? 6 : 0, 1.0f)});
     const int64_t step = start();
     tl.run(5999);
     const Envelope::Stage before = tl.voice(0).amp.stage;
@@ -256,8 +256,8 @@ TEST_F(Sequencer, StepNotesAreBuiltOnTheRootAndMovedOntoTheScale) {
         float scale;
         int note;
     };
-    const Case cases[] = {{48, 1, 1, 48}, {48, 6, 1, 53}, {60, 13, 0, 73}, {72, 24, 0, 96}, {36, -24, 0, 12},
-                          {48, 1, 3, 48}};
+    const Case cases[] = {{48, 1, 1, 48},  {48, 6, 1, 53},   {60, 13, 0, 73},
+                          {72, 24, 0, 96}, {36, -24, 0, 12}, {48, 1, 3, 48}};
     for (const Case& c : cases) {
         tl.apply({parameter(0, P::sequencerOn, 0.0f), parameter(0, P::sequenceRoot, c.root),
                   parameter(0, P::sequenceScale, c.scale), sequenceStep(0, c.offset, 0.3f, 0.5f, true)});
@@ -273,8 +273,8 @@ TEST_F(Sequencer, AccentAndCutoffLockGoToTheVoiceTheStepStarted) {
     // Swing makes step 0 long (9000 frames) and its tie holds the note for 14850 frames, so the
     // same note of step 2, at 12000 frames, starts while the older voice still holds it.
     tl.setNow(P::swing, 0.5f);
-    tl.apply({sequenceStep(0, 0.0f, 0.8f, 0.65f, true), articulation(0, 1),
-              sequenceStep(2, 0.0f, 0.8f, 0.5f, true), articulation(2, 4, 1.5f)});
+    tl.apply({sequenceStep(0, 0.0f, 0.8f, 0.65f, true), articulation(0, 1), sequenceStep(2, 0.0f, 0.8f, 0.5f, true),
+              articulation(2, 4, 1.5f)});
     start();
     tl.run(12001);
     ASSERT_EQ(tl.starts.size(), 2u);

@@ -20,7 +20,7 @@ using P = Parameter;
 
 struct Performance {
     std::string name;
-    std::vector<RenderCommand> setup;                         // the first block's events
+    std::vector<RenderCommand> setup;                           // the first block's events
     std::function<std::vector<RenderCommand>(int block)> play;  // every later block's events
     int blocks = 40;
     bool inLanes = true;  // some voices play in the lanes
@@ -63,8 +63,8 @@ const std::vector<Performance>& performances() {
         // Waveforms, morphs, unison counts and filter models changing under held notes, and the
         // FM, ring and transient modules switched in and out: voices move between the lanes and
         // their own code.
-        {"ChangesUnderHeldNotes", with({parameter(0, P::polyphony, 24.0f), parameter(0, P::resonance, 0.9f)},
-                                       chord(20, 40, 2)),
+        {"ChangesUnderHeldNotes",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::resonance, 0.9f)}, chord(20, 40, 2)),
          [](int block) {
              std::vector<RenderCommand> e{parameter(5, P::filterType, static_cast<float>(block % 8))};
              e.push_back(parameter(50, P::osc1Wave, static_cast<float>(block % 5)));
@@ -81,14 +81,15 @@ const std::vector<Performance>& performances() {
              if (block % 4 == 3) e.push_back(noteOff(20, 40 + 2 * (block % 20)));
              return e;
          }},
-        {"Wavetables", with({parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Mode, 1.0f),
-                             parameter(0, P::osc1Position, 0.4f), parameter(0, P::unisonCount, 3.0f)},
-                            chord(8, 48, 5)),
+        {"Wavetables",
+         with({parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Mode, 1.0f), parameter(0, P::osc1Position, 0.4f),
+               parameter(0, P::unisonCount, 3.0f)},
+              chord(8, 48, 5)),
          [](int block) {
              // Back to the analog oscillators: once the mode crossfades are over, the lanes take over.
-             return block == 10 ? std::vector<RenderCommand>{parameter(3, P::osc1Mode, 0.0f),
-                                                             parameter(9, P::osc2Mode, 0.0f)}
-                                : std::vector<RenderCommand>{};
+             return block == 10
+                        ? std::vector<RenderCommand>{parameter(3, P::osc1Mode, 0.0f), parameter(9, P::osc2Mode, 0.0f)}
+                        : std::vector<RenderCommand>{};
          }},
         {"LivingMaterials", with({parameter(0, P::livingMaterialsVersion, 1.0f)}, chord(6, 50, 4)),
          [](int block) {

@@ -284,15 +284,15 @@ TEST(Voice, AtTheIndexLimitOfZeroFmIsAPlainSine) {
     ASSERT_EQ(Voice::fmIndexLimit(f, 3.0f, 48000.0f), 0.0f);
     rig.render(4800, {parameter(0, P::fmMix, 1.0f), parameter(0, P::fmRatio, 3.0f), parameter(0, P::fmIndex, 10.0f),
                       parameter(0, P::drift, 0.0f), parameter(0, P::filterType, 2.0f),
-                      parameter(0, P::cutoff, 20000.0f), parameter(0, P::resonance, 0.0f),
-                      parameter(0, P::drive, 0.0f), parameter(0, P::keyTrack, 0.0f), parameter(0, P::mod1Amount, 0.0f),
-                      noteOn(0, 112, 1.0f)});
+                      parameter(0, P::cutoff, 20000.0f), parameter(0, P::resonance, 0.0f), parameter(0, P::drive, 0.0f),
+                      parameter(0, P::keyTrack, 0.0f), parameter(0, P::mod1Amount, 0.0f), noteOn(0, 112, 1.0f)});
     rig.render(4096);
     // The power lies at f; none at the first sidebands f ± 3f.
     const auto power = [&](float hz) {
         std::complex<double> acc = 0.0;
         for (std::size_t n = 0; n < rig.left.size(); ++n) {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(n) / static_cast<double>(rig.left.size()));
+            const double w =
+                0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(n) / static_cast<double>(rig.left.size()));
             acc += std::polar(w * rig.left[n], -2.0 * M_PI * hz * static_cast<double>(n) / 48000.0);
         }
         return std::norm(acc);
@@ -334,8 +334,8 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
     EngineRig a;
     EngineRig b;
     const std::vector<RenderCommand> setup{parameter(0, P::unisonCount, 3.0f), parameter(0, P::transientMix, 0.5f),
-                                           parameter(0, P::fmMix, 0.3f), parameter(0, P::ringMix, 0.4f),
-                                           parameter(0, P::resonance, 0.9f), noteOn(0, 50)};
+                                           parameter(0, P::fmMix, 0.3f),       parameter(0, P::ringMix, 0.4f),
+                                           parameter(0, P::resonance, 0.9f),   noteOn(0, 50)};
     a.step(setup);
     b.step(setup);
     Voice& va = a.voice(0);
@@ -362,59 +362,64 @@ TEST(Voice, BatchedFiltersGiveTheSameSamplesAsRender) {
 // processFilterLanes against tanh4 and AnalogFilter::process, lane by lane, bit for bit, on
 // every instruction set the dispatch can choose.
 TEST(FilterLanes, MatchTheScalarFilterExactlyOnEveryTarget) {
-  for (const int64_t target : everyTarget()) {
-    const TargetScope scope(target);
-    SCOPED_TRACE(hwy::TargetName(target));
-    ASSERT_EQ(filterLanesTarget(), target);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), 1e30f, -0.0f, 40.0f};
-    for (int round = 0; round < 400; ++round) {
-        const int count = 1 + round % FilterLaneBatch::capacity;
-        std::vector<AnalogFilter> batch(static_cast<std::size_t>(count));
-        for (AnalogFilter& f : batch) {
-            f.configure(static_cast<int32_t>(random() % 8), 20.0f + 19000.0f * (unit(random) + 1.0f) * 0.5f,
-                        0.49f * (unit(random) + 1.0f), 48000.0f);
-            f.z1 = unit(random) * 2.0f;
-            f.z2 = unit(random);
-            f.z3 = unit(random);
-            f.z4 = unit(random) * 3.0f;
-            f.ic1 = unit(random) * 4.0f;
-            f.ic2 = unit(random);
-        }
-        std::vector<AnalogFilter> reference = batch;
-        auto lanes = std::make_unique<FilterLaneBatch>();
-        std::vector<int> handles;
-        std::vector<float> in(2 * static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            for (int j = 0; j < 2; ++j) {
-                float v = unit(random) * 4.0f;
-                if (random() % 29 == 0) v = specials[random() % std::size(specials)];
-                in[static_cast<std::size_t>(2 * i + j)] = v;
+    for (const int64_t target : everyTarget()) {
+        const TargetScope scope(target);
+        SCOPED_TRACE(hwy::TargetName(target));
+        ASSERT_EQ(filterLanesTarget(), target);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  1e30f,
+                                  -0.0f,
+                                  40.0f};
+        for (int round = 0; round < 400; ++round) {
+            const int count = 1 + round % FilterLaneBatch::capacity;
+            std::vector<AnalogFilter> batch(static_cast<std::size_t>(count));
+            for (AnalogFilter& f : batch) {
+                f.configure(static_cast<int32_t>(random() % 8), 20.0f + 19000.0f * (unit(random) + 1.0f) * 0.5f,
+                            0.49f * (unit(random) + 1.0f), 48000.0f);
+                f.z1 = unit(random) * 2.0f;
+                f.z2 = unit(random);
+                f.z3 = unit(random);
+                f.z4 = unit(random) * 3.0f;
+                f.ic1 = unit(random) * 4.0f;
+                f.ic2 = unit(random);
             }
-            handles.push_back(lanes->add(&batch[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(2 * i)],
-                                         in[static_cast<std::size_t>(2 * i + 1)], 0.8f));
-        }
-        processFilterLanes(*lanes);
-        for (int i = 0; i < count; ++i) {
-            AnalogFilter& f = reference[static_cast<std::size_t>(i)];
-            alignas(16) float q[4] = {in[static_cast<std::size_t>(2 * i)], in[static_cast<std::size_t>(2 * i + 1)], 0, 0};
-            tanh4(q);
-            const float y0 = f.process(q[0] * 0.8f);
-            const float y1 = f.process(q[1] * 0.8f);
-            const AnalogFilter& g = batch[static_cast<std::size_t>(i)];
-            SCOPED_TRACE(::testing::Message() << "round " << round << " lane " << i << " model " << f.model);
-            const int handle = handles[static_cast<std::size_t>(i)];
-            ASSERT_EQ(std::bit_cast<uint32_t>(lanes->out0(handle)), std::bit_cast<uint32_t>(y0));
-            ASSERT_EQ(std::bit_cast<uint32_t>(lanes->out1(handle)), std::bit_cast<uint32_t>(y1));
-            ASSERT_EQ(std::memcmp(&f, &g, sizeof(AnalogFilter)), 0)
-                << f.z1 << " " << g.z1 << " " << f.z4 << " " << g.z4 << " " << f.ic1 << " " << g.ic1 << " " << f.ic2
-                << " " << g.ic2 << " in " << in[static_cast<std::size_t>(2 * i)] << " "
-                << in[static_cast<std::size_t>(2 * i + 1)];
+            std::vector<AnalogFilter> reference = batch;
+            auto lanes = std::make_unique<FilterLaneBatch>();
+            std::vector<int> handles;
+            std::vector<float> in(2 * static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                for (int j = 0; j < 2; ++j) {
+                    float v = unit(random) * 4.0f;
+                    if (random() % 29 == 0) v = specials[random() % std::size(specials)];
+                    in[static_cast<std::size_t>(2 * i + j)] = v;
+                }
+                handles.push_back(lanes->add(&batch[static_cast<std::size_t>(i)], in[static_cast<std::size_t>(2 * i)],
+                                             in[static_cast<std::size_t>(2 * i + 1)], 0.8f));
+            }
+            processFilterLanes(*lanes);
+            for (int i = 0; i < count; ++i) {
+                AnalogFilter& f = reference[static_cast<std::size_t>(i)];
+                alignas(16) float q[4] = {in[static_cast<std::size_t>(2 * i)], in[static_cast<std::size_t>(2 * i + 1)],
+                                          0, 0};
+                tanh4(q);
+                const float y0 = f.process(q[0] * 0.8f);
+                const float y1 = f.process(q[1] * 0.8f);
+                const AnalogFilter& g = batch[static_cast<std::size_t>(i)];
+                SCOPED_TRACE(::testing::Message() << "round " << round << " lane " << i << " model " << f.model);
+                const int handle = handles[static_cast<std::size_t>(i)];
+                ASSERT_EQ(std::bit_cast<uint32_t>(lanes->out0(handle)), std::bit_cast<uint32_t>(y0));
+                ASSERT_EQ(std::bit_cast<uint32_t>(lanes->out1(handle)), std::bit_cast<uint32_t>(y1));
+                ASSERT_EQ(std::memcmp(&f, &g, sizeof(AnalogFilter)), 0)
+                    << f.z1 << " " << g.z1 << " " << f.z4 << " " << g.z4 << " " << f.ic1 << " " << g.ic1 << " " << f.ic2
+                    << " " << g.ic2 << " in " << in[static_cast<std::size_t>(2 * i)] << " "
+                    << in[static_cast<std::size_t>(2 * i + 1)];
+            }
         }
     }
-  }
 }
 
 int ulpDistance(float a, float b) {

@@ -8,11 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Wavetable.hpp"
-#include "SynthCore/bridge/synth_bridge.h"
 
 #include "CountingAllocator.hpp"
 
@@ -26,7 +26,9 @@ RenderCommand command(int64_t frame, CommandKind kind, int32_t index = 0, float 
     return RenderCommand{frame, static_cast<int32_t>(kind), index, a, b, c, d};
 }
 
-RenderCommand set(int64_t frame, Parameter p, float v) { return command(frame, CommandKind::setParameter, p.rawValue(), v); }
+RenderCommand set(int64_t frame, Parameter p, float v) {
+    return command(frame, CommandKind::setParameter, p.rawValue(), v);
+}
 
 TEST(RenderAllocation, TheCountingAllocatorSeesAllocations) {
     const long before = allocations.load();
@@ -49,14 +51,15 @@ TEST(RenderAllocation, RenderingAllocatesNothing) {
     std::vector<std::vector<RenderCommand>> calls;
     {
         std::vector<RenderCommand> notes{set(0, P::polyphony, 24.0f), set(0, P::unisonCount, 7.0f),
-                                         set(0, P::fmMix, 0.5f), set(0, P::transientMix, 0.5f),
-                                         set(0, P::ringMix, 0.5f), set(0, P::osc1Mode, 1.0f)};
+                                         set(0, P::fmMix, 0.5f),      set(0, P::transientMix, 0.5f),
+                                         set(0, P::ringMix, 0.5f),    set(0, P::osc1Mode, 1.0f)};
         for (int n = 0; n < 30; ++n) notes.push_back(command(n * 16, CommandKind::noteOn, 30 + 3 * n, 0.9f));  // steals
         calls.push_back(notes);
     }
     for (int model = 0; model < 8; ++model) {
         calls.push_back({set(0, P::filterType, static_cast<float>(model)), set(100, P::polyphony, 4.0f),
-                         command(200, CommandKind::noteOn, 60 + model, 0.7f), command(300, CommandKind::polyPressure, 60, 0.3f),
+                         command(200, CommandKind::noteOn, 60 + model, 0.7f),
+                         command(300, CommandKind::polyPressure, 60, 0.3f),
                          command(400, CommandKind::noteOff, 60 + model), set(450, P::polyphony, 24.0f)});
     }
     {
@@ -69,16 +72,26 @@ TEST(RenderAllocation, RenderingAllocatesNothing) {
         for (Parameter p : Parameter::allCases()) everything.push_back(set(400, p, p.initValue()));
         calls.push_back(everything);
     }
-    calls.push_back({command(0, CommandKind::sustainPedal, 0, 1.0f), command(1, CommandKind::noteOn, 60, 1.0f),
-                     command(2, CommandKind::noteOff, 60), command(3, CommandKind::sustainPedal, 0, 0.0f),
-                     set(4, P::arpOn, 1.0f), set(4, P::arpLatch, 1.0f), command(5, CommandKind::noteOn, 64, 1.0f),
-                     set(6, P::arpOn, 0.0f), set(7, P::sequencerOn, 1.0f), set(8, P::sequencerOn, 0.0f),
-                     set(9, P::livingMaterialsVersion, 1.0f), command(10, CommandKind::noteOn, 67, 1.0f),
-                     command(300, CommandKind::allNotesOff), command(301, CommandKind::clockPulse),
-                     command(302, CommandKind::transportStart), command(303, CommandKind::transportStop),
+    calls.push_back({command(0, CommandKind::sustainPedal, 0, 1.0f),
+                     command(1, CommandKind::noteOn, 60, 1.0f),
+                     command(2, CommandKind::noteOff, 60),
+                     command(3, CommandKind::sustainPedal, 0, 0.0f),
+                     set(4, P::arpOn, 1.0f),
+                     set(4, P::arpLatch, 1.0f),
+                     command(5, CommandKind::noteOn, 64, 1.0f),
+                     set(6, P::arpOn, 0.0f),
+                     set(7, P::sequencerOn, 1.0f),
+                     set(8, P::sequencerOn, 0.0f),
+                     set(9, P::livingMaterialsVersion, 1.0f),
+                     command(10, CommandKind::noteOn, 67, 1.0f),
+                     command(300, CommandKind::allNotesOff),
+                     command(301, CommandKind::clockPulse),
+                     command(302, CommandKind::transportStart),
+                     command(303, CommandKind::transportStop),
                      command(304, CommandKind::setSequenceStep, 2, 3.0f, 0.5f, 0.5f, 1.0f),
                      command(305, CommandKind::setArpStep, 2, 1.0f, 1.0f, 0.5f, 0.5f),
-                     command(306, CommandKind::pitchBend, 0, 0.5f), command(307, CommandKind::modWheel, 0, 0.5f)});
+                     command(306, CommandKind::pitchBend, 0, 0.5f),
+                     command(307, CommandKind::modWheel, 0, 0.5f)});
 
     const long allocatedBefore = allocations.load();
     const long freedBefore = deallocations.load();
@@ -124,16 +137,16 @@ TEST(RenderAllocation, MusicalFeaturesEffectsWavetablesAndModalVoicesAllocateNot
     std::vector<std::vector<RenderCommand>> calls;
     {
         std::vector<RenderCommand> setup{
-            set(0, P::bpm, 240.0f),        set(0, P::division, 2.0f),     set(0, P::swing, 0.3f),
-            set(0, P::polyphony, 24.0f),   set(0, P::unisonCount, 3.0f),  set(0, P::osc1Mode, 1.0f),
-            set(0, P::osc1TableA, 4.0f),   set(0, P::osc1TableB, 2.0f),   set(0, P::osc1Morph, 0.4f),
-            set(0, P::osc1WarpMode, 3.0f), set(0, P::osc1WarpAmount, 0.5f), set(0, P::osc2Mode, 1.0f),
-            set(0, P::osc2TableA, 1.0f),   set(0, P::chorusMix, 0.5f),    set(0, P::delayMix, 0.5f),
-            set(0, P::delaySync, 1.0f),    set(0, P::roomMix, 0.5f),      set(0, P::ensembleMix, 0.5f),
-            set(0, P::duckDepth, 0.7f),    set(0, P::macroSpace, 0.9f),   set(0, P::lfo1Sync, 1.0f),
-            set(0, P::lfo1Shape, 3.0f),    set(0, P::lfo2Shape, 1.0f),    set(0, P::motionOn, 1.0f),
-            set(0, P::motionDivision, 2.0f), set(0, P::mod3Source, 8.0f), set(0, P::mod3Amount, 0.5f),
-            set(0, P::sequenceScale, 1.0f), set(0, P::sequenceLength, 7.0f)};
+            set(0, P::bpm, 240.0f),          set(0, P::division, 2.0f),       set(0, P::swing, 0.3f),
+            set(0, P::polyphony, 24.0f),     set(0, P::unisonCount, 3.0f),    set(0, P::osc1Mode, 1.0f),
+            set(0, P::osc1TableA, 4.0f),     set(0, P::osc1TableB, 2.0f),     set(0, P::osc1Morph, 0.4f),
+            set(0, P::osc1WarpMode, 3.0f),   set(0, P::osc1WarpAmount, 0.5f), set(0, P::osc2Mode, 1.0f),
+            set(0, P::osc2TableA, 1.0f),     set(0, P::chorusMix, 0.5f),      set(0, P::delayMix, 0.5f),
+            set(0, P::delaySync, 1.0f),      set(0, P::roomMix, 0.5f),        set(0, P::ensembleMix, 0.5f),
+            set(0, P::duckDepth, 0.7f),      set(0, P::macroSpace, 0.9f),     set(0, P::lfo1Sync, 1.0f),
+            set(0, P::lfo1Shape, 3.0f),      set(0, P::lfo2Shape, 1.0f),      set(0, P::motionOn, 1.0f),
+            set(0, P::motionDivision, 2.0f), set(0, P::mod3Source, 8.0f),     set(0, P::mod3Amount, 0.5f),
+            set(0, P::sequenceScale, 1.0f),  set(0, P::sequenceLength, 7.0f)};
         for (int i = 0; i < 16; ++i) {
             setup.push_back(command(0, CommandKind::setSequenceStep, i, static_cast<float>(i % 5), 0.9f, 0.7f, 1.0f));
             setup.push_back(command(0, CommandKind::setSequenceStepTiming, i, i % 3 == 0 ? 0.5f : 1.0f,
@@ -161,8 +174,8 @@ TEST(RenderAllocation, MusicalFeaturesEffectsWavetablesAndModalVoicesAllocateNot
     }
     calls.push_back({set(0, P::livingMaterialsVersion, 1.0f), set(1, P::macroBrightness, 0.8f),
                      command(2, CommandKind::noteOn, 48, 1.0f), command(200, CommandKind::noteOff, 48)});
-    calls.push_back({set(0, P::livingMaterialsVersion, 0.0f), set(1, P::sequencerOn, 0.0f),
-                     set(2, P::sequencerOn, 1.0f)});
+    calls.push_back(
+        {set(0, P::livingMaterialsVersion, 0.0f), set(1, P::sequencerOn, 0.0f), set(2, P::sequencerOn, 1.0f)});
 
     const long allocatedBefore = allocations.load();
     const long freedBefore = deallocations.load();

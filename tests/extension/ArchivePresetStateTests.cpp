@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
-#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "TestHost.hpp"
 
 namespace nolve {

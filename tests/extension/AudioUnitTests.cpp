@@ -4,12 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "SynthCore/model/HostControlLayout.hpp"
-#include "SynthCore/model/Parameter.hpp"
-#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
 #include "TestHost.hpp"
 
 namespace nolve {

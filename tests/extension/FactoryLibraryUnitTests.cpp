@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/model/Parameter.hpp"
-#include "SynthCore/factory/FactoryPresets.hpp"
 #include "TestHost.hpp"
 
 namespace nolve {
@@ -40,7 +40,8 @@ Stereo play(std::int64_t preset, double rate, std::uint32_t block, Playing playi
     EXPECT_FALSE(unit->stereoBus()->setFormat(AudioFormat::standard(rate, 2)));
     EXPECT_TRUE(unit->setMaximumFramesToRender(block));
     unit->setCurrentPreset(AudioUnitPreset{preset, ""});
-    if (playing == Playing::ownSequence) unit->parameterTree()->parameterWithAddress(Parameter::sequencerOn)->setValue(1.0f);
+    if (playing == Playing::ownSequence)
+        unit->parameterTree()->parameterWithAddress(Parameter::sequencerOn)->setValue(1.0f);
     EXPECT_FALSE(unit->allocateRenderResources());
 
     const auto total = static_cast<std::uint32_t>(seconds * rate);
@@ -66,7 +67,8 @@ Stereo play(std::int64_t preset, double rate, std::uint32_t block, Playing playi
 // The first frame at which `part` differs bitwise from the start of `whole`; part's size if none.
 std::size_t firstDifference(const std::vector<float>& part, const std::vector<float>& whole) {
     for (std::size_t k = 0; k < part.size(); ++k) {
-        if (k >= whole.size() || std::bit_cast<std::uint32_t>(part[k]) != std::bit_cast<std::uint32_t>(whole[k])) return k;
+        if (k >= whole.size() || std::bit_cast<std::uint32_t>(part[k]) != std::bit_cast<std::uint32_t>(whole[k]))
+            return k;
     }
     return part.size();
 }

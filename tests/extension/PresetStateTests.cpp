@@ -4,12 +4,12 @@
 #include <limits>
 #include <string>
 
+#include "SynthCore/factory/FactoryArps.hpp"
+#include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/Patch.hpp"
-#include "SynthCore/factory/FactoryArps.hpp"
-#include "SynthCore/factory/FactoryPresets.hpp"
 #include "TestHost.hpp"
 
 namespace nolve {
@@ -114,7 +114,8 @@ TEST(AudioUnitState, SavedAndRestoredIntoANewUnit) {
     ArpPattern arp = FactoryArps::all()[3];
     arp.length = 11;
     source->apply(FactoryPresets::all()[5], arp);
-    ASSERT_TRUE(source->writeSequenceStep(SequenceStep{12, 0.5f, 0.4f, true, 0.9f, 2, 0.1f, false, true, true, 0.5f}, 7));
+    ASSERT_TRUE(
+        source->writeSequenceStep(SequenceStep{12, 0.5f, 0.4f, true, 0.9f, 2, 0.1f, false, true, true, 0.5f}, 7));
     const auto tree = source->parameterTree();
     tree->parameterWithIdentifier("sequencerOn")->setValue(1.0f);
     tree->parameterWithIdentifier("motionOn")->setValue(1.0f);
@@ -200,8 +201,8 @@ TEST(AudioUnitState, RejectedStatesChangeNothing) {
     const auto unit = makeUnit();
     unit->setCurrentPreset(AudioUnitPreset{4, ""});
     Patch withTable = FactoryPresets::all()[4];
-    withTable.importedWavetable = Wavetable{"kept", std::vector<std::vector<float>>(8, std::vector<float>(1024, 0.5f)),
-                                            Uuid::random()};
+    withTable.importedWavetable =
+        Wavetable{"kept", std::vector<std::vector<float>>(8, std::vector<float>(1024, 0.5f)), Uuid::random()};
     unit->apply(withTable, FactoryArps::all()[6]);
     setSlot(*unit, 19, 1234.0f);
     const auto before = slotBits(*unit);
@@ -235,7 +236,8 @@ TEST(AudioUnitState, RejectedStatesChangeNothing) {
     rejected.push_back(stateWithPatch(badStep));
     {
         StateDictionary s;
-        s.set("nolve.patch", StateValue::ofData(data("{\"name\":\"x\",\"category\":\"y\",\"values\":[1e39],\"steps\":[]}")));
+        s.set("nolve.patch",
+              StateValue::ofData(data("{\"name\":\"x\",\"category\":\"y\",\"values\":[1e39],\"steps\":[]}")));
         rejected.push_back(s);
     }
 
@@ -273,7 +275,8 @@ TEST(AudioUnitState, NonFiniteParametersAreSavedAsTheirNormalisedValues) {
 TEST(AudioUnitState, StepsOutsideTheLimitsAreSavedClamped) {
     const auto unit = makeUnit();
     ASSERT_TRUE(unit->writeSequenceStep(SequenceStep{40, 3.0f, 0.0f, true, -1.0f, 9, 0.9f, true, true, false, nan}, 2));
-    ASSERT_TRUE(unit->writeSequenceStep(SequenceStep{-30, nan, inf, false, nan, 0, -1.0f, false, false, true, -5.0f}, 9));
+    ASSERT_TRUE(
+        unit->writeSequenceStep(SequenceStep{-30, nan, inf, false, nan, 0, -1.0f, false, false, true, -5.0f}, 9));
 
     const StateDictionary state = *unit->fullState();
     const Patch saved = savedPatch(*unit);

@@ -92,7 +92,10 @@ struct Restore {
 
 const Restore restores[] = {
     {"fullState", [](NolveAudioUnit& unit, const StateDictionary& initState) { unit.setFullState(initState); }},
-    {"preset", [](NolveAudioUnit& unit, const StateDictionary&) { unit.setCurrentPreset(AudioUnitPreset{0, ""}); }},
+    {"preset",
+     [](NolveAudioUnit& unit, const StateDictionary&) {
+         unit.setCurrentPreset(AudioUnitPreset{0, ""});
+     }},
 };
 
 class AutomationAfterRestore : public ::testing::TestWithParam<Restore> {};

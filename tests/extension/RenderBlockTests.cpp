@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
+#include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/factory/FactoryPresets.hpp"
 #include "TestHost.hpp"
 
 namespace nolve {
@@ -25,7 +25,9 @@ struct KindIndex {
     friend bool operator==(const KindIndex&, const KindIndex&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const KindIndex& c) { return out << "(" << c.kind << ", " << c.index << ")"; }
+std::ostream& operator<<(std::ostream& out, const KindIndex& c) {
+    return out << "(" << c.kind << ", " << c.index << ")";
+}
 
 std::vector<KindIndex> kindsOf(const std::vector<SynthCommand>& commands) {
     std::vector<KindIndex> out;
@@ -99,9 +101,8 @@ TEST(RenderBlockTempo, TheHostTempoFollowsTheParameters) {
         bool answers;
         bool sent;
     };
-    const Case cases[] = {{239.5, true, true}, {40.0, true, true},  {240.0, true, true},
-                          {241.0, true, false}, {39.0, true, false}, {std::nan(""), true, false},
-                          {120.0, false, false}};
+    const Case cases[] = {{239.5, true, true}, {40.0, true, true},          {240.0, true, true},  {241.0, true, false},
+                          {39.0, true, false}, {std::nan(""), true, false}, {120.0, false, false}};
     for (const Case& c : cases) {
         tempo.tempo = c.tempo;
         tempo.answers = c.answers;
@@ -159,14 +160,12 @@ TEST_F(RenderBlockTest, OnlyChangedGroupsAreSent) {
 TEST_F(RenderBlockTest, ChangesDroppedByAFullRingAreSentAgain) {
     synth_bridge* bridge = unit->processor()->bridge();
     // Fill the ring with empty commands, which the engine ignores.
-    while (synth_bridge_push(bridge, SynthCommand{})) {
-    }
+    while (synth_bridge_push(bridge, SynthCommand{})) {}
     EXPECT_TRUE(pushedBy().empty());
     // The processor took 512 of the fillers, so there is room again.
     EXPECT_EQ(kindsOf(pushedBy()), fullResend(false));
 
-    while (synth_bridge_push(bridge, SynthCommand{})) {
-    }
+    while (synth_bridge_push(bridge, SynthCommand{})) {}
     setSlot(*unit, Layout::stepSlot(6, Layout::StepField::gate), 0.3f);
     EXPECT_TRUE(pushedBy().empty());
     EXPECT_EQ(kindsOf(pushedBy()), (std::vector<KindIndex>{{5, 6}, {10, 6}}));
@@ -180,8 +179,8 @@ TEST_F(RenderBlockTest, EventOffsets) {
         std::int64_t frame;
     };
     const Case cases[] = {
-        {900, timeAt(1000.0), 0},                       // 100 frames before the buffer
-        {2000, timeAt(1000.0), 511},                    // 1000 frames after the start of 512
+        {900, timeAt(1000.0), 0},     // 100 frames before the buffer
+        {2000, timeAt(1000.0), 511},  // 1000 frames after the start of 512
         {1200, timeAt(1000.0), 200},
         {1000, timeAt(1000.5), 0},
         {eventSampleTimeImmediate, timeAt(1000.0), 0},  // immediate
@@ -208,7 +207,9 @@ TEST_F(RenderBlockTest, EventsBecomeRenderCommands) {
     const auto midi = [](std::uint8_t status, std::uint8_t d1, std::uint8_t d2, std::uint16_t length = 3) {
         return RenderEvent::midiEvent(0, status, d1, d2, length);
     };
-    const auto cmd = [](CommandKind kind, std::int32_t index, float a) { return RenderCommand{0, k(kind), index, a, 0, 0, 0}; };
+    const auto cmd = [](CommandKind kind, std::int32_t index, float a) {
+        return RenderCommand{0, k(kind), index, a, 0, 0, 0};
+    };
     const Case cases[] = {
         {midi(0x80, 60, 64), true, cmd(CommandKind::noteOff, 60, 0.0f)},
         {midi(0x8F, 61, 0), true, cmd(CommandKind::noteOff, 61, 0.0f)},

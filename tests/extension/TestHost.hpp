@@ -26,7 +26,9 @@ inline std::shared_ptr<NolveAudioUnit> makeUnit() {
     return unit;
 }
 
-inline float slot(const NolveAudioUnit& unit, std::uint32_t index) { return synth_controls_get(unit.controls(), index); }
+inline float slot(const NolveAudioUnit& unit, std::uint32_t index) {
+    return synth_controls_get(unit.controls(), index);
+}
 inline void setSlot(NolveAudioUnit& unit, std::uint32_t index, float value) {
     synth_controls_set(unit.controls(), index, value);
 }

@@ -11,10 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "SynthCore/model/HostControlLayout.hpp"
-#include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/bridge/synth_controls.h"
+#include "SynthCore/model/HostControlLayout.hpp"
+#include "SynthCore/model/Parameter.hpp"
 #include "extension/TestHost.hpp"
 
 #include "CountingAllocator.hpp"
@@ -92,7 +92,8 @@ TEST(RenderBlockAllocation, APlayingUnitRendersWithoutAllocating) {
             AudioUnitRenderActionFlags flags = 0;
             const AudioTimeStamp time = timeAt(static_cast<double>(b) * frames);
             AudioBufferList& list = b % 5 == 4 ? interleavedList : lists[static_cast<std::size_t>(b)];
-            if (block(&flags, time, frames, 0, list, heads[static_cast<std::size_t>(b)]) == audio_unit_status::noError) {
+            if (block(&flags, time, frames, 0, list, heads[static_cast<std::size_t>(b)]) ==
+                audio_unit_status::noError) {
                 ++rendered;
             }
         }

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "SynthCore/model/Parameter.hpp"
-#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/factory/FactoryPacks.hpp"
 #include "SynthCore/factory/PackBuilder.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
 
 namespace nolve {
 
@@ -73,10 +73,10 @@ void expectPatch(const PackSound& s, const std::string& category, float bpm,
     const Patch& actual = s.preset.patch;
     Patch expected(actual.name, category);
     const std::vector<std::pair<P, float>> house = {
-        {P::master, 0.5f},      {P::polyphony, 8.0f},       {P::bpm, bpm},           {P::osc2Level, 0.0f},
-        {P::osc3Level, 0.0f},   {P::osc1Pan, 0.0f},         {P::osc2Pan, 0.0f},      {P::osc2Fine, 0.0f},
-        {P::drift, 0.03f},      {P::filterEnvelope, 0.0f},  {P::mod1Amount, 0.0f},   {P::mod2Destination, 1.0f},
-        {P::mod2Amount, 0.28f}, {P::delayMix, 0.0f},        {P::roomMix, 0.0f},      {P::delaySync, 1.0f},
+        {P::master, 0.5f},        {P::polyphony, 8.0f},      {P::bpm, bpm},         {P::osc2Level, 0.0f},
+        {P::osc3Level, 0.0f},     {P::osc1Pan, 0.0f},        {P::osc2Pan, 0.0f},    {P::osc2Fine, 0.0f},
+        {P::drift, 0.03f},        {P::filterEnvelope, 0.0f}, {P::mod1Amount, 0.0f}, {P::mod2Destination, 1.0f},
+        {P::mod2Amount, 0.28f},   {P::delayMix, 0.0f},       {P::roomMix, 0.0f},    {P::delaySync, 1.0f},
         {P::delayDivision, 3.0f}, {P::macroProfile, 0.0f},
     };
     for (const auto& [p, v] : house) expected[p] = v;
@@ -85,8 +85,7 @@ void expectPatch(const PackSound& s, const std::string& category, float bpm,
     EXPECT_EQ(actual.category, category);
     EXPECT_EQ(s.bpm, bpm);
     ASSERT_EQ(actual.values.size(), expected.values.size());
-    for (P p : Parameter::allCases())
-        EXPECT_EQ(actual[p], expected[p]) << s.preset.patch.name << " " << p.name();
+    for (P p : Parameter::allCases()) EXPECT_EQ(actual[p], expected[p]) << s.preset.patch.name << " " << p.name();
     EXPECT_EQ(actual.steps, Patch::defaultSteps());
     EXPECT_FALSE(actual.importedWavetable.has_value());
 }
@@ -140,19 +139,34 @@ void PrintTo(const PackFacts& f, std::ostream* os) { *os << f.label; }
 
 const std::vector<PackFacts>& packFacts() {
     static const std::vector<PackFacts> rows = {
-        {"Cinema", &FactorySoundPacks::cinemaPack, "cinema", "Cinema", "CINEMATIC", "cinematic",
+        {"Cinema",
+         &FactorySoundPacks::cinemaPack,
+         "cinema",
+         "Cinema",
+         "CINEMATIC",
+         "cinematic",
          {"Sub pulse"},
          {"Sub pulse", "Impact", "Glass drone", "Felt piano", "Heartbeat"},
          {"Tension strings", "Felt piano"},
          {"Sub pulse", "Riser", "Heartbeat"},
          {}},
-        {"Concrete", &FactorySoundPacks::concrete, "concrete", "Concrete", "TECHNO", "techno",
+        {"Concrete",
+         &FactorySoundPacks::concrete,
+         "concrete",
+         "Concrete",
+         "TECHNO",
+         "techno",
          {},
          {"Rumble sub", "Organ bass", "Piano stab", "Hoover", "Detroit stab", "Siren lead", "Dub chord"},
          {"Pipe stab", "Dark pad"},
          {"Rumble sub", "Organ bass", "Rolling tech bass", "Siren lead"},
          {}},
-        {"Drums", &FactorySoundPacks::drumsAndPercussion, "drums", "Drums & Percussion", "PERC", "instrument",
+        {"Drums",
+         &FactorySoundPacks::drumsAndPercussion,
+         "drums",
+         "Drums & Percussion",
+         "PERC",
+         "instrument",
          {},
          {"Boom 808", "Techno kick", "House thump", "Hat closed", "Floor tom"},
          {},
@@ -230,12 +244,12 @@ TEST(CinemaPack, FirstAndLastSoundsHoldTheirTables) {
     const PackSound& braam = pack.sounds.front();
     ASSERT_EQ(braam.preset.patch.name, "Braam");
     expectPatch(braam, "CINEMATIC · BRAAM", 70.0f,
-                {{P::master, 1.0f}, {P::polyphony, 2.0f}, {P::osc1Level, 0.5f}, {P::osc2Wave, 0.0f},
-                 {P::osc2Coarse, -12.0f}, {P::osc2Level, 0.45f}, {P::osc3Wave, 1.0f}, {P::osc3Width, 0.5f},
-                 {P::osc3Coarse, -24.0f}, {P::osc3Level, 0.3f}, {P::unisonCount, 4.0f}, {P::unisonDetune, 18.0f},
-                 {P::unisonWidth, 0.7f}, {P::cutoff, 400.0f}, {P::filterAttack, 1.2f}, {P::filterDecay, 2.0f},
-                 {P::filterSustain, 0.5f}, {P::filterEnvelope, 2.5f}, {P::ampAttack, 0.6f}, {P::ampRelease, 2.5f},
-                 {P::drive, 0.45f}, {P::roomMix, 0.45f}, {P::roomSize, 0.9f}});
+                {{P::master, 1.0f},        {P::polyphony, 2.0f},      {P::osc1Level, 0.5f},    {P::osc2Wave, 0.0f},
+                 {P::osc2Coarse, -12.0f},  {P::osc2Level, 0.45f},     {P::osc3Wave, 1.0f},     {P::osc3Width, 0.5f},
+                 {P::osc3Coarse, -24.0f},  {P::osc3Level, 0.3f},      {P::unisonCount, 4.0f},  {P::unisonDetune, 18.0f},
+                 {P::unisonWidth, 0.7f},   {P::cutoff, 400.0f},       {P::filterAttack, 1.2f}, {P::filterDecay, 2.0f},
+                 {P::filterSustain, 0.5f}, {P::filterEnvelope, 2.5f}, {P::ampAttack, 0.6f},    {P::ampRelease, 2.5f},
+                 {P::drive, 0.45f},        {P::roomMix, 0.45f},       {P::roomSize, 0.9f}});
     EXPECT_EQ(braam.root, 36);
     EXPECT_EQ(braam.phrase, (std::vector<PreviewNote>{{36, 0.0f, 3.5f, 0.85f}}));
     EXPECT_EQ(braam.summary, "Four-layer unison saws across three octaves with a slow driven filter bloom.");
@@ -245,12 +259,12 @@ TEST(CinemaPack, FirstAndLastSoundsHoldTheirTables) {
     ASSERT_EQ(field.preset.patch.name, "Static field");
     EXPECT_EQ(field.id(), "nolve.sound.cinema.static-field");
     expectPatch(field, "CINEMATIC · STATIC", 80.0f,
-                {{P::master, 1.0f}, {P::polyphony, 2.0f}, {P::osc1Wave, 4.0f}, {P::osc1Level, 0.2f},
-                 {P::osc2Mode, 1.0f}, {P::osc2TableA, 1.0f}, {P::osc2TableB, 1.0f}, {P::osc2Position, 0.4f},
-                 {P::osc2Level, 0.3f}, {P::filterType, 5.0f}, {P::cutoff, 1500.0f}, {P::resonance, 0.4f},
-                 {P::lfo1Shape, 3.0f}, {P::lfo1Rate, 4.0f}, {P::mod1Source, 1.0f}, {P::mod1Destination, 7.0f},
-                 {P::mod1Amount, 0.3f}, {P::lfo2Shape, 3.0f}, {P::lfo2Rate, 1.5f}, {P::mod3Source, 2.0f},
-                 {P::mod3Destination, 4.0f}, {P::mod3Amount, 0.7f}, {P::ampAttack, 1.5f}, {P::ampRelease, 2.0f},
+                {{P::master, 1.0f},          {P::polyphony, 2.0f},  {P::osc1Wave, 4.0f},   {P::osc1Level, 0.2f},
+                 {P::osc2Mode, 1.0f},        {P::osc2TableA, 1.0f}, {P::osc2TableB, 1.0f}, {P::osc2Position, 0.4f},
+                 {P::osc2Level, 0.3f},       {P::filterType, 5.0f}, {P::cutoff, 1500.0f},  {P::resonance, 0.4f},
+                 {P::lfo1Shape, 3.0f},       {P::lfo1Rate, 4.0f},   {P::mod1Source, 1.0f}, {P::mod1Destination, 7.0f},
+                 {P::mod1Amount, 0.3f},      {P::lfo2Shape, 3.0f},  {P::lfo2Rate, 1.5f},   {P::mod3Source, 2.0f},
+                 {P::mod3Destination, 4.0f}, {P::mod3Amount, 0.7f}, {P::ampAttack, 1.5f},  {P::ampRelease, 2.0f},
                  {P::roomMix, 0.45f}});
     EXPECT_EQ(field.preset.tags,
               (std::vector<std::string>{"cinematic", "static", "texture", "static", "calm", "wavetable"}));
@@ -317,13 +331,13 @@ TEST(CinemaPack, Sequences) {
     const SequencePattern& last = pack.sequences.back();
     EXPECT_EQ(last.id, "nolve.seq.cinema.trailer-hits");
     expectHeader(last, "Trailer hits", "CINEMA", 84.0f, 1, 16);
-    EXPECT_EQ(last.steps, recipeSteps({0, rest, rest, rest, rest, rest, rest, rest, rest, rest, 0, rest, rest, rest,
-                                       rest, rest},
-                                      {0, 10}, 0.9f));
+    EXPECT_EQ(last.steps,
+              recipeSteps({0, rest, rest, rest, rest, rest, rest, rest, rest, rest, 0, rest, rest, rest, rest, rest},
+                          {0, 10}, 0.9f));
 
     const SequencePattern& heart = sequenceWithID(pack, "nolve.seq.cinema.heartbeat");
-    auto expected = recipeSteps({0, rest, rest, 0, rest, rest, rest, rest, 0, rest, rest, 0, rest, rest, rest, rest},
-                                {0, 8}, 0.5f);
+    auto expected =
+        recipeSteps({0, rest, rest, 0, rest, rest, rest, rest, 0, rest, rest, 0, rest, rest, rest, rest}, {0, 8}, 0.5f);
     expected[3].velocity = 0.55f;
     expected[11].velocity = 0.55f;
     EXPECT_EQ(heart.steps, expected);
@@ -334,9 +348,9 @@ TEST(CinemaPack, Sequences) {
 
     const SequencePattern& drone = sequenceWithID(pack, "nolve.seq.cinema.drone-shift");
     expectHeader(drone, "Drone shift", "CINEMA", 60.0f, 0, 16);
-    EXPECT_EQ(drone.steps, recipeSteps({0, rest, rest, rest, rest, rest, rest, rest, -12, rest, rest, rest, rest, rest,
-                                        rest, rest},
-                                       {0}, 1.0f));
+    EXPECT_EQ(drone.steps,
+              recipeSteps({0, rest, rest, rest, rest, rest, rest, rest, -12, rest, rest, rest, rest, rest, rest, rest},
+                          {0}, 1.0f));
     expectHeader(sequenceWithID(pack, "nolve.seq.cinema.slow-tension"), "Slow tension", "CINEMA", 80.0f, 0, 16);
 }
 
@@ -351,17 +365,17 @@ TEST(CinemaPack, ArpeggioPatterns) {
 
     const ArpPattern& bloom = pack.arps[1];
     EXPECT_EQ(bloom.id, "nolve.arp.cinema.slow-bloom");
-    EXPECT_EQ(bloom.steps, recipeArpSteps({0, rest, rest, rest, 1, rest, rest, rest, 2, rest, rest, rest, 3, rest, rest,
-                                           rest},
-                                          {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {0, 4, 8, 12}, 1.0f));
+    EXPECT_EQ(bloom.steps,
+              recipeArpSteps({0, rest, rest, rest, 1, rest, rest, rest, 2, rest, rest, rest, 3, rest, rest, rest},
+                             {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {0, 4, 8, 12}, 1.0f));
 
     const ArpPattern& rise = pack.arps.back();
     EXPECT_EQ(rise.id, "nolve.arp.cinema.trailer-rise");
     EXPECT_EQ(rise.name, "Trailer rise");
     EXPECT_EQ(rise.category, "CINEMA");
-    EXPECT_EQ(rise.steps, recipeArpSteps({0, rest, rest, rest, 0, rest, rest, rest, 0, rest, rest, rest, 0, rest, 0,
-                                          rest},
-                                         {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 3, 0}, {0, 12, 14}, 0.9f));
+    EXPECT_EQ(rise.steps,
+              recipeArpSteps({0, rest, rest, rest, 0, rest, rest, rest, 0, rest, rest, rest, 0, rest, 0, rest},
+                             {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 3, 0}, {0, 12, 14}, 0.9f));
 }
 
 // --- Concrete ---
@@ -371,10 +385,21 @@ TEST(ConcretePack, FirstAndLastSoundsHoldTheirTables) {
     const PackSound& rumble = pack.sounds.front();
     ASSERT_EQ(rumble.preset.patch.name, "Rumble sub");
     expectPatch(rumble, "TECHNO · SUB BASS", 130.0f,
-                {{P::polyphony, 1.0f}, {P::osc1Wave, 3.0f}, {P::osc1Level, 0.9f}, {P::osc2Wave, 0.0f},
-                 {P::osc2Coarse, -12.0f}, {P::osc2Level, 0.15f}, {P::cutoff, 180.0f}, {P::resonance, 0.2f},
-                 {P::drive, 0.4f}, {P::ampAttack, 0.002f}, {P::ampDecay, 0.4f}, {P::ampSustain, 0.7f},
-                 {P::ampRelease, 0.15f}, {P::roomMix, 0.08f}, {P::roomSize, 0.9f}});
+                {{P::polyphony, 1.0f},
+                 {P::osc1Wave, 3.0f},
+                 {P::osc1Level, 0.9f},
+                 {P::osc2Wave, 0.0f},
+                 {P::osc2Coarse, -12.0f},
+                 {P::osc2Level, 0.15f},
+                 {P::cutoff, 180.0f},
+                 {P::resonance, 0.2f},
+                 {P::drive, 0.4f},
+                 {P::ampAttack, 0.002f},
+                 {P::ampDecay, 0.4f},
+                 {P::ampSustain, 0.7f},
+                 {P::ampRelease, 0.15f},
+                 {P::roomMix, 0.08f},
+                 {P::roomSize, 0.9f}});
     const std::vector<PreviewNote> bass = {
         {36, 0.0f, 0.7f, 0.8f}, {43, 1.5f, 0.35f, 0.8f}, {36, 2.25f, 0.5f, 0.8f}, {46, 3.5f, 0.3f, 0.8f}};
     EXPECT_EQ(rumble.phrase, bass);
@@ -385,11 +410,11 @@ TEST(ConcretePack, FirstAndLastSoundsHoldTheirTables) {
     ASSERT_EQ(sweep.preset.patch.name, "Noise sweep");
     EXPECT_EQ(sweep.id(), "nolve.sound.concrete.noise-sweep");
     expectPatch(sweep, "TECHNO · SWEEP", 128.0f,
-                {{P::master, 1.0f}, {P::polyphony, 2.0f}, {P::osc1Wave, 4.0f}, {P::osc1Level, 0.75f},
-                 {P::osc2Wave, 0.0f}, {P::osc2Level, 0.22f}, {P::filterType, 4.0f}, {P::cutoff, 400.0f},
-                 {P::resonance, 0.55f}, {P::filterAttack, 3.0f}, {P::filterEnvelope, 4.0f}, {P::filterDecay, 2.0f},
-                 {P::filterSustain, 0.6f}, {P::ampAttack, 2.5f}, {P::ampSustain, 1.0f}, {P::ampRelease, 1.0f},
-                 {P::delayMix, 0.2f}, {P::delayDivision, 3.0f}, {P::roomMix, 0.3f}, {P::drive, 0.33f}});
+                {{P::master, 1.0f},        {P::polyphony, 2.0f},     {P::osc1Wave, 4.0f},       {P::osc1Level, 0.75f},
+                 {P::osc2Wave, 0.0f},      {P::osc2Level, 0.22f},    {P::filterType, 4.0f},     {P::cutoff, 400.0f},
+                 {P::resonance, 0.55f},    {P::filterAttack, 3.0f},  {P::filterEnvelope, 4.0f}, {P::filterDecay, 2.0f},
+                 {P::filterSustain, 0.6f}, {P::ampAttack, 2.5f},     {P::ampSustain, 1.0f},     {P::ampRelease, 1.0f},
+                 {P::delayMix, 0.2f},      {P::delayDivision, 3.0f}, {P::roomMix, 0.3f},        {P::drive, 0.33f}});
     EXPECT_EQ(sweep.phrase, (std::vector<PreviewNote>{{60, 0.0f, 3.0f, 0.85f}}));
     EXPECT_EQ(sweep.preset.tags, (std::vector<std::string>{"techno", "sweep", "fx", "sweep", "driving"}));
     EXPECT_EQ(sweep.sequenceID, "nolve.seq.concrete.tunnel");
@@ -437,14 +462,14 @@ TEST(ConcretePack, Sequences) {
     const SequencePattern& first = pack.sequences.front();
     EXPECT_EQ(first.id, "nolve.seq.concrete.rolling-floor");
     expectHeader(first, "Rolling floor", "CONCRETE", 128.0f, 1, 16);
-    EXPECT_EQ(first.steps, recipeSteps({rest, 0, 0, 0, rest, 0, 0, 0, rest, 0, 0, 3, rest, 0, 0, -2}, {1, 5, 9, 13},
-                                       0.45f));
+    EXPECT_EQ(first.steps,
+              recipeSteps({rest, 0, 0, 0, rest, 0, 0, 0, rest, 0, 0, 3, rest, 0, 0, -2}, {1, 5, 9, 13}, 0.45f));
 
     const SequencePattern& last = pack.sequences.back();
     EXPECT_EQ(last.id, "nolve.seq.concrete.dub-skank");
     expectHeader(last, "Dub skank", "CONCRETE", 122.0f, 0, 16);
-    EXPECT_EQ(last.steps, recipeSteps({rest, 0, rest, 0, rest, 0, rest, 3, rest, 0, rest, 0, rest, 0, rest, -2},
-                                      {1, 9}, 0.35f));
+    EXPECT_EQ(last.steps,
+              recipeSteps({rest, 0, rest, 0, rest, 0, rest, 3, rest, 0, rest, 0, rest, 0, rest, -2}, {1, 9}, 0.35f));
 
     int eighths = 0;
     for (const SequencePattern& q : pack.sequences) {
@@ -472,9 +497,9 @@ TEST(ConcretePack, ArpeggioPatterns) {
                                           {0, 4, 8, 12}, 0.4f));
     const ArpPattern& stab = pack.arps[1];
     EXPECT_EQ(stab.id, "nolve.arp.concrete.offbeat-stab");
-    EXPECT_EQ(stab.steps, recipeArpSteps({rest, rest, 0, rest, rest, rest, 1, rest, rest, rest, 2, rest, rest, rest, 1,
-                                          rest},
-                                         {}, {2, 10}, 0.3f));
+    EXPECT_EQ(stab.steps,
+              recipeArpSteps({rest, rest, 0, rest, rest, rest, 1, rest, rest, rest, 2, rest, rest, rest, 1, rest}, {},
+                             {2, 10}, 0.3f));
     const ArpPattern& last = pack.arps.back();
     EXPECT_EQ(last.id, "nolve.arp.concrete.rave-climb");
     EXPECT_EQ(last.name, "Rave climb");
@@ -490,10 +515,22 @@ TEST(DrumsAndPercussionPack, FirstAndLastSoundsHoldTheirTables) {
     const PackSound& boom = pack.sounds.front();
     ASSERT_EQ(boom.preset.patch.name, "Boom 808");
     expectPatch(boom, "PERC · 808 KICK", 140.0f,
-                {{P::polyphony, 1.0f}, {P::legato, 1.0f}, {P::glide, 0.06f}, {P::osc1Wave, 3.0f},
-                 {P::osc1Level, 0.9f}, {P::cutoff, 600.0f}, {P::drive, 0.35f}, {P::auxAttack, 0.001f},
-                 {P::auxDecay, 0.04f}, {P::auxSustain, 0.0f}, {P::mod3Source, 4.0f}, {P::mod3Destination, 0.0f},
-                 {P::mod3Amount, 0.9f}, {P::ampAttack, 0.001f}, {P::ampDecay, 1.6f}, {P::ampSustain, 0.0f},
+                {{P::polyphony, 1.0f},
+                 {P::legato, 1.0f},
+                 {P::glide, 0.06f},
+                 {P::osc1Wave, 3.0f},
+                 {P::osc1Level, 0.9f},
+                 {P::cutoff, 600.0f},
+                 {P::drive, 0.35f},
+                 {P::auxAttack, 0.001f},
+                 {P::auxDecay, 0.04f},
+                 {P::auxSustain, 0.0f},
+                 {P::mod3Source, 4.0f},
+                 {P::mod3Destination, 0.0f},
+                 {P::mod3Amount, 0.9f},
+                 {P::ampAttack, 0.001f},
+                 {P::ampDecay, 1.6f},
+                 {P::ampSustain, 0.0f},
                  {P::ampRelease, 0.5f}});
     const std::vector<PreviewNote> bass = {
         {36, 0.0f, 0.7f, 0.8f}, {43, 1.5f, 0.35f, 0.8f}, {36, 2.25f, 0.5f, 0.8f}, {46, 3.5f, 0.3f, 0.8f}};
@@ -504,13 +541,14 @@ TEST(DrumsAndPercussionPack, FirstAndLastSoundsHoldTheirTables) {
     const PackSound& riser = pack.sounds.back();
     ASSERT_EQ(riser.preset.patch.name, "Noise riser");
     EXPECT_EQ(riser.id(), "nolve.sound.drums.noise-riser");
-    expectPatch(riser, "PERC · RISER", 128.0f,
-                {{P::master, 1.0f}, {P::polyphony, 2.0f}, {P::osc1Wave, 4.0f}, {P::osc1Level, 0.75f},
-                 {P::filterType, 4.0f}, {P::cutoff, 300.0f}, {P::resonance, 0.5f}, {P::filterAttack, 2.5f},
-                 {P::filterEnvelope, 3.0f}, {P::filterDecay, 1.0f}, {P::filterSustain, 1.0f}, {P::ampAttack, 2.0f},
-                 {P::ampDecay, 0.5f}, {P::ampSustain, 1.0f}, {P::ampRelease, 0.8f}, {P::lfo2Rate, 8.0f},
-                 {P::mod3Source, 2.0f}, {P::mod3Destination, 3.0f}, {P::mod3Amount, 0.3f}, {P::delayMix, 0.25f},
-                 {P::delayDivision, 3.0f}, {P::delayFeedback, 0.4f}, {P::roomMix, 0.4f}, {P::drive, 0.33f}});
+    expectPatch(
+        riser, "PERC · RISER", 128.0f,
+        {{P::master, 1.0f},         {P::polyphony, 2.0f},       {P::osc1Wave, 4.0f},      {P::osc1Level, 0.75f},
+         {P::filterType, 4.0f},     {P::cutoff, 300.0f},        {P::resonance, 0.5f},     {P::filterAttack, 2.5f},
+         {P::filterEnvelope, 3.0f}, {P::filterDecay, 1.0f},     {P::filterSustain, 1.0f}, {P::ampAttack, 2.0f},
+         {P::ampDecay, 0.5f},       {P::ampSustain, 1.0f},      {P::ampRelease, 0.8f},    {P::lfo2Rate, 8.0f},
+         {P::mod3Source, 2.0f},     {P::mod3Destination, 3.0f}, {P::mod3Amount, 0.3f},    {P::delayMix, 0.25f},
+         {P::delayDivision, 3.0f},  {P::delayFeedback, 0.4f},   {P::roomMix, 0.4f},       {P::drive, 0.33f}});
     EXPECT_EQ(riser.phrase, (std::vector<PreviewNote>{{60, 0.0f, 3.0f, 0.85f}}));
     EXPECT_EQ(riser.sequenceID, "nolve.seq.drums.breakbeat");
     EXPECT_EQ(riser.arpID, "nolve.arp.drums.hat-shuffle");
@@ -521,16 +559,17 @@ TEST(DrumsAndPercussionPack, StatedSoundFacts) {
     const SoundPack& pack = FactorySoundPacks::drumsAndPercussion();
     EXPECT_EQ(soundNamed(pack, "Hat closed").preset.tags,
               (std::vector<std::string>{"instrument", "closed hat", "drum", "hat", "driving"}));
-    EXPECT_EQ(soundNamed(pack, "Zap").preset.tags, (std::vector<std::string>{"instrument", "zap", "fx", "zap", "driving"}));
+    EXPECT_EQ(soundNamed(pack, "Zap").preset.tags,
+              (std::vector<std::string>{"instrument", "zap", "fx", "zap", "driving"}));
 
-    const std::map<std::string, float> polyphony = {
-        {"Boom 808", 1}, {"Techno kick", 1}, {"House thump", 1}, {"Snare wire", 4}, {"Clap burst", 4},
-        {"Hat closed", 2}, {"Hat open", 2}, {"Floor tom", 4}, {"Rim knock", 4}, {"Tin bell", 4}, {"Zap", 4},
-        {"Noise riser", 2}};
+    const std::map<std::string, float> polyphony = {{"Boom 808", 1},   {"Techno kick", 1}, {"House thump", 1},
+                                                    {"Snare wire", 4}, {"Clap burst", 4},  {"Hat closed", 2},
+                                                    {"Hat open", 2},   {"Floor tom", 4},   {"Rim knock", 4},
+                                                    {"Tin bell", 4},   {"Zap", 4},         {"Noise riser", 2}};
     const std::map<std::string, float> master = {
-        {"Boom 808", 0.5f}, {"Techno kick", 0.5f}, {"House thump", 0.5f}, {"Snare wire", 1}, {"Clap burst", 1},
-        {"Hat closed", 0.5f}, {"Hat open", 0.34f}, {"Floor tom", 0.5f}, {"Rim knock", 1}, {"Tin bell", 1},
-        {"Zap", 1}, {"Noise riser", 1}};
+        {"Boom 808", 0.5f},   {"Techno kick", 0.5f}, {"House thump", 0.5f}, {"Snare wire", 1}, {"Clap burst", 1},
+        {"Hat closed", 0.5f}, {"Hat open", 0.34f},   {"Floor tom", 0.5f},   {"Rim knock", 1},  {"Tin bell", 1},
+        {"Zap", 1},           {"Noise riser", 1}};
     const std::set<std::string> pitched = {"Boom 808", "Techno kick", "House thump", "Snare wire", "Floor tom", "Zap"};
     for (const PackSound& s : pack.sounds) {
         const Patch& p = s.preset.patch;
@@ -572,9 +611,9 @@ TEST(DrumsAndPercussionPack, Sequences) {
     const SequencePattern& first = pack.sequences.front();
     EXPECT_EQ(first.id, "nolve.seq.drums.four-floor");
     expectHeader(first, "Four floor", cat, 126.0f, 1, 16);
-    EXPECT_EQ(first.steps, recipeSteps({0, rest, rest, rest, 0, rest, rest, rest, 0, rest, rest, rest, 0, rest, rest,
-                                        rest},
-                                       {0, 4, 8, 12}, 0.5f));
+    EXPECT_EQ(first.steps,
+              recipeSteps({0, rest, rest, rest, 0, rest, rest, rest, 0, rest, rest, rest, 0, rest, rest, rest},
+                          {0, 4, 8, 12}, 0.5f));
 
     const SequencePattern& last = pack.sequences.back();
     EXPECT_EQ(last.id, "nolve.seq.drums.breakbeat");
@@ -630,9 +669,9 @@ TEST(DrumsAndPercussionPack, ArpeggioPatterns) {
     EXPECT_EQ(last.name, "Clap flam");
     EXPECT_EQ(last.category, "DRUMS & PERCUSSION");
     EXPECT_EQ(last.length, 16);
-    EXPECT_EQ(last.steps, recipeArpSteps({rest, rest, rest, rest, 0, 0, rest, rest, rest, rest, rest, rest, 0, rest, 0,
-                                          rest},
-                                         {}, {4, 12}, 0.3f));
+    EXPECT_EQ(last.steps,
+              recipeArpSteps({rest, rest, rest, rest, 0, 0, rest, rest, rest, rest, rest, rest, 0, rest, 0, rest}, {},
+                             {4, 12}, 0.3f));
 }
 
 }  // namespace

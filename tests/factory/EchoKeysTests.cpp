@@ -45,10 +45,24 @@ void PrintTo(const PackFacts& f, std::ostream* os) { *os << f.label; }
 
 const std::vector<PackFacts>& packFacts() {
     static const std::vector<PackFacts> facts{
-        {"EchoChamber", &FactorySoundPacks::echoChamber, &FactorySoundPacks::echoChamberSounds, "dub", "DUB", "dub",
-         {"pilot"}, 1.0f, {}},
-        {"KeysAndMallets", &FactorySoundPacks::keysAndMallets, &FactorySoundPacks::keysAndMalletsSounds, "keys",
-         "KEYS", "instrument", {}, 0.0f, {24, 23, 23, 22, 21, 20, 17, 16, 15, 14, 18, 14}},
+        {"EchoChamber",
+         &FactorySoundPacks::echoChamber,
+         &FactorySoundPacks::echoChamberSounds,
+         "dub",
+         "DUB",
+         "dub",
+         {"pilot"},
+         1.0f,
+         {}},
+        {"KeysAndMallets",
+         &FactorySoundPacks::keysAndMallets,
+         &FactorySoundPacks::keysAndMalletsSounds,
+         "keys",
+         "KEYS",
+         "instrument",
+         {},
+         0.0f,
+         {24, 23, 23, 22, 21, 20, 17, 16, 15, 14, 18, 14}},
     };
     return facts;
 }
@@ -223,14 +237,14 @@ TEST(EchoChamberPack, FirstAndLastSoundValues) {
 TEST(EchoChamberPack, BassesCarryLiteralPhrases) {
     const SoundPack& pack = FactorySoundPacks::echoChamber();
     EXPECT_EQ(soundNamed(pack, "Foundation").phrase,
-              (std::vector<PreviewNote>{{36, 0.0f, 0.7f, 0.8f}, {43, 1.5f, 0.35f, 0.8f}, {36, 2.25f, 0.5f, 0.8f},
-                                        {46, 3.5f, 0.3f, 0.8f}}));
+              (std::vector<PreviewNote>{
+                  {36, 0.0f, 0.7f, 0.8f}, {43, 1.5f, 0.35f, 0.8f}, {36, 2.25f, 0.5f, 0.8f}, {46, 3.5f, 0.3f, 0.8f}}));
     // Cedar weight keeps root 36 while its phrase is built on 38.
     const PackSound& cedar = soundNamed(pack, "Cedar weight");
     EXPECT_EQ(cedar.root, 36);
     EXPECT_EQ(cedar.phrase,
-              (std::vector<PreviewNote>{{38, 0.0f, 0.7f, 0.8f}, {45, 1.5f, 0.35f, 0.8f}, {38, 2.25f, 0.5f, 0.8f},
-                                        {48, 3.5f, 0.3f, 0.8f}}));
+              (std::vector<PreviewNote>{
+                  {38, 0.0f, 0.7f, 0.8f}, {45, 1.5f, 0.35f, 0.8f}, {38, 2.25f, 0.5f, 0.8f}, {48, 3.5f, 0.3f, 0.8f}}));
 }
 
 TEST(EchoChamberPack, FirstAndLastSequences) {
@@ -378,8 +392,8 @@ TEST(KeysAndMalletsPack, SequenceTempoSwingDivisionAndGate) {
         float gate;
     };
     const std::vector<Row> rows{
-        {"tine-walk", 92.0f, 0.1f, 1, 16, 0.8f},   {"rosewood-roll", 104.0f, 0.0f, 1, 16, 0.45f},
-        {"box-waltz", 80.0f, 0.0f, 0, 12, 0.9f},   {"clav-funk", 102.0f, 0.18f, 1, 16, 0.35f},
+        {"tine-walk", 92.0f, 0.1f, 1, 16, 0.8f},     {"rosewood-roll", 104.0f, 0.0f, 1, 16, 0.45f},
+        {"box-waltz", 80.0f, 0.0f, 0, 12, 0.9f},     {"clav-funk", 102.0f, 0.18f, 1, 16, 0.35f},
         {"drawbar-comp", 118.0f, 0.0f, 1, 16, 0.3f}, {"nave-hymn", 72.0f, 0.0f, 0, 16, 1.0f},
     };
     ASSERT_EQ(pack.sequences.size(), rows.size());
@@ -449,8 +463,7 @@ TEST(KeysAndMalletsPack, ArpeggioPatterns) {
     for (const ArpStep& step : spread.steps) EXPECT_EQ(step.gate, 0.95f);
 
     const ArpPattern& roll = arpWithID(pack, "nolve.arp.keys.mallet-roll");
-    EXPECT_EQ(noteIndices(roll),
-              (std::vector<std::optional<int64_t>>{0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3}));
+    EXPECT_EQ(noteIndices(roll), (std::vector<std::optional<int64_t>>{0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3}));
     EXPECT_EQ(octaves(roll), (std::vector<int64_t>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(velocities(roll), defaultAccents);
     for (const ArpStep& step : roll.steps) EXPECT_EQ(step.gate, 0.3f);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 
 namespace nolve {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "SynthCore/base/Text.hpp"
+#include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/Patch.hpp"
-#include "SynthCore/base/Text.hpp"
-#include "SynthCore/factory/FactoryPresets.hpp"
 
 namespace nolve {
 namespace {
@@ -111,8 +111,8 @@ TEST(FactoryPresets, MasterLevelAndPolyphonyFollowTheirFamilies) {
     for (std::size_t i = 0; i < handMadeCount; ++i) {
         EXPECT_EQ(preset(i)[Parameter::polyphony], mono.count(i) ? 1.0f : 16.0f) << preset(i).name;
     }
-    const std::vector<float> corePolyphony = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 16, 16,
-                                              16, 16, 16, 16, 16, 16, 16, 16, 4, 4, 6, 16};
+    const std::vector<float> corePolyphony = {1,  1,  1,  1,  1,  1,  1,  1,  1, 1, 16, 16,
+                                              16, 16, 16, 16, 16, 16, 16, 16, 4, 4, 6,  16};
     for (std::size_t k = 0; k < coreCount; ++k) {
         EXPECT_EQ(preset(firstCore + k)[Parameter::polyphony], corePolyphony[k]) << preset(firstCore + k).name;
     }
@@ -203,52 +203,113 @@ struct SpotValue {
 // Values read off the factory tables; discrete values by number, so a wrong case also shows.
 const SpotValue spotValues[] = {
     // "Velvet architecture": the whole first hand-made row.
-    {0, Parameter::osc2Wave, 1}, {0, Parameter::osc2Level, 0.5f}, {0, Parameter::ampAttack, 0.32f},
-    {0, Parameter::ampRelease, 1.8f}, {0, Parameter::filterAttack, 0.7f}, {0, Parameter::cutoff, 1700},
-    {0, Parameter::roomMix, 0.3f}, {0, Parameter::mod3Source, 2}, {0, Parameter::mod3Destination, 2},
+    {0, Parameter::osc2Wave, 1},
+    {0, Parameter::osc2Level, 0.5f},
+    {0, Parameter::ampAttack, 0.32f},
+    {0, Parameter::ampRelease, 1.8f},
+    {0, Parameter::filterAttack, 0.7f},
+    {0, Parameter::cutoff, 1700},
+    {0, Parameter::roomMix, 0.3f},
+    {0, Parameter::mod3Source, 2},
+    {0, Parameter::mod3Destination, 2},
     {0, Parameter::mod3Amount, 0.15f},
     // "Monolith", "Voltage teeth", "Glass satellites".
-    {1, Parameter::osc2Fine, 3}, {1, Parameter::filterEnvelope, 4.2f}, {1, Parameter::glide, 0.08f},
-    {2, Parameter::filterType, 6}, {2, Parameter::osc1Wave, 1}, {2, Parameter::filterDecay, 0.18f},
-    {3, Parameter::osc2Wave, 2}, {3, Parameter::cutoff, 7500}, {3, Parameter::roomMix, 0.4f},
+    {1, Parameter::osc2Fine, 3},
+    {1, Parameter::filterEnvelope, 4.2f},
+    {1, Parameter::glide, 0.08f},
+    {2, Parameter::filterType, 6},
+    {2, Parameter::osc1Wave, 1},
+    {2, Parameter::filterDecay, 0.18f},
+    {3, Parameter::osc2Wave, 2},
+    {3, Parameter::cutoff, 7500},
+    {3, Parameter::roomMix, 0.4f},
     // "Golden hour": the whole last hand-made row.
-    {5, Parameter::osc2Fine, -9}, {5, Parameter::osc2Level, 0.65f}, {5, Parameter::cutoff, 1200},
-    {5, Parameter::filterAttack, 0.06f}, {5, Parameter::filterDecay, 0.5f}, {5, Parameter::filterSustain, 0.45f},
-    {5, Parameter::ampAttack, 0.025f}, {5, Parameter::ampRelease, 0.35f},
+    {5, Parameter::osc2Fine, -9},
+    {5, Parameter::osc2Level, 0.65f},
+    {5, Parameter::cutoff, 1200},
+    {5, Parameter::filterAttack, 0.06f},
+    {5, Parameter::filterDecay, 0.5f},
+    {5, Parameter::filterSustain, 0.45f},
+    {5, Parameter::ampAttack, 0.025f},
+    {5, Parameter::ampRelease, 0.35f},
     // "Sub current": the whole first core row.
-    {6, Parameter::polyphony, 1}, {6, Parameter::osc1Wave, 3}, {6, Parameter::osc2Wave, 3},
-    {6, Parameter::osc2Coarse, -12}, {6, Parameter::osc2Level, 0.48f}, {6, Parameter::osc1Pan, 0},
-    {6, Parameter::osc2Pan, 0}, {6, Parameter::cutoff, 520}, {6, Parameter::filterEnvelope, 1.5f},
-    {6, Parameter::filterDecay, 0.18f}, {6, Parameter::ampDecay, 0.18f}, {6, Parameter::ampSustain, 0.8f},
-    {6, Parameter::ampRelease, 0.08f}, {6, Parameter::drive, 0.25f},
+    {6, Parameter::polyphony, 1},
+    {6, Parameter::osc1Wave, 3},
+    {6, Parameter::osc2Wave, 3},
+    {6, Parameter::osc2Coarse, -12},
+    {6, Parameter::osc2Level, 0.48f},
+    {6, Parameter::osc1Pan, 0},
+    {6, Parameter::osc2Pan, 0},
+    {6, Parameter::cutoff, 520},
+    {6, Parameter::filterEnvelope, 1.5f},
+    {6, Parameter::filterDecay, 0.18f},
+    {6, Parameter::ampDecay, 0.18f},
+    {6, Parameter::ampSustain, 0.8f},
+    {6, Parameter::ampRelease, 0.08f},
+    {6, Parameter::drive, 0.25f},
     // "Rubber circuit", "Dusk pulse", "Tinsel line", "Rust veil", "Chrome bell", "Soft impact".
-    {7, Parameter::filterType, 1}, {7, Parameter::mod1Destination, 2}, {7, Parameter::mod1Amount, 0.2f},
-    {10, Parameter::legato, 1}, {10, Parameter::osc1Width, 0.42f}, {10, Parameter::delayMix, 0.07f},
-    {13, Parameter::filterType, 3}, {13, Parameter::filterEnvelope, -1.2f}, {13, Parameter::roomMix, 0.21f},
-    {19, Parameter::osc2Wave, 4}, {19, Parameter::filterType, 6}, {19, Parameter::mod1Amount, 0.24f},
-    {23, Parameter::osc2Coarse, 19}, {23, Parameter::ampDecay, 2.3f}, {23, Parameter::ampSustain, 0},
-    {26, Parameter::polyphony, 4}, {26, Parameter::mod3Source, 4}, {26, Parameter::mod3Destination, 0},
-    {26, Parameter::mod3Amount, 0.36f}, {26, Parameter::auxAttack, 0.001f}, {26, Parameter::auxDecay, 0.06f},
-    {26, Parameter::auxSustain, 0}, {26, Parameter::roomMix, 0.06f},
+    {7, Parameter::filterType, 1},
+    {7, Parameter::mod1Destination, 2},
+    {7, Parameter::mod1Amount, 0.2f},
+    {10, Parameter::legato, 1},
+    {10, Parameter::osc1Width, 0.42f},
+    {10, Parameter::delayMix, 0.07f},
+    {13, Parameter::filterType, 3},
+    {13, Parameter::filterEnvelope, -1.2f},
+    {13, Parameter::roomMix, 0.21f},
+    {19, Parameter::osc2Wave, 4},
+    {19, Parameter::filterType, 6},
+    {19, Parameter::mod1Amount, 0.24f},
+    {23, Parameter::osc2Coarse, 19},
+    {23, Parameter::ampDecay, 2.3f},
+    {23, Parameter::ampSustain, 0},
+    {26, Parameter::polyphony, 4},
+    {26, Parameter::mod3Source, 4},
+    {26, Parameter::mod3Destination, 0},
+    {26, Parameter::mod3Amount, 0.36f},
+    {26, Parameter::auxAttack, 0.001f},
+    {26, Parameter::auxDecay, 0.06f},
+    {26, Parameter::auxSustain, 0},
+    {26, Parameter::roomMix, 0.06f},
     // "Radio bloom": the whole last core row.
-    {29, Parameter::osc1Wave, 4}, {29, Parameter::osc1Level, 0.18f}, {29, Parameter::osc2Wave, 1},
-    {29, Parameter::osc2Level, 0.5f}, {29, Parameter::filterType, 4}, {29, Parameter::cutoff, 1600},
-    {29, Parameter::resonance, 0.6f}, {29, Parameter::ampAttack, 0.9f}, {29, Parameter::ampRelease, 2.8f},
-    {29, Parameter::filterEnvelope, 1.1f}, {29, Parameter::delayMix, 0.3f}, {29, Parameter::roomMix, 0.42f},
+    {29, Parameter::osc1Wave, 4},
+    {29, Parameter::osc1Level, 0.18f},
+    {29, Parameter::osc2Wave, 1},
+    {29, Parameter::osc2Level, 0.5f},
+    {29, Parameter::filterType, 4},
+    {29, Parameter::cutoff, 1600},
+    {29, Parameter::resonance, 0.6f},
+    {29, Parameter::ampAttack, 0.9f},
+    {29, Parameter::ampRelease, 2.8f},
+    {29, Parameter::filterEnvelope, 1.1f},
+    {29, Parameter::delayMix, 0.3f},
+    {29, Parameter::roomMix, 0.42f},
     // "Sub current · round": the first variation.
-    {30, Parameter::osc1Level, 0.8f}, {30, Parameter::osc2Level, 0.22f}, {30, Parameter::cutoff, 320},
+    {30, Parameter::osc1Level, 0.8f},
+    {30, Parameter::osc2Level, 0.22f},
+    {30, Parameter::cutoff, 320},
     {30, Parameter::drive, 0.08f},
     // "Wire bass · acid", "Copper flare · ensemble", "Prism keys · orbit", "White snap · tight".
-    {36, Parameter::filterType, 0}, {36, Parameter::resonance, 0.82f}, {36, Parameter::filterDecay, 0.11f},
+    {36, Parameter::filterType, 0},
+    {36, Parameter::resonance, 0.82f},
+    {36, Parameter::filterDecay, 0.11f},
     {36, Parameter::osc2Coarse, 12},
-    {49, Parameter::polyphony, 12}, {49, Parameter::osc2Fine, -15}, {49, Parameter::ampAttack, 0.06f},
+    {49, Parameter::polyphony, 12},
+    {49, Parameter::osc2Fine, -15},
+    {49, Parameter::ampAttack, 0.06f},
     {49, Parameter::roomMix, 0.28f},
-    {61, Parameter::osc2Coarse, 19}, {61, Parameter::delayMix, 0.42f}, {61, Parameter::delayFeedback, 0.5f},
+    {61, Parameter::osc2Coarse, 19},
+    {61, Parameter::delayMix, 0.42f},
+    {61, Parameter::delayFeedback, 0.5f},
     {61, Parameter::roomMix, 0.53f},
-    {72, Parameter::cutoff, 4400}, {72, Parameter::ampDecay, 0.055f}, {72, Parameter::ampRelease, 0.02f},
+    {72, Parameter::cutoff, 4400},
+    {72, Parameter::ampDecay, 0.055f},
+    {72, Parameter::ampRelease, 0.02f},
     {72, Parameter::roomMix, 0},
     // "Radio bloom · signal": the last of the paired variations.
-    {77, Parameter::osc1Level, 0.05f}, {77, Parameter::osc2Level, 0.63f}, {77, Parameter::cutoff, 2600},
+    {77, Parameter::osc1Level, 0.05f},
+    {77, Parameter::osc2Level, 0.63f},
+    {77, Parameter::cutoff, 2600},
     {77, Parameter::roomMix, 0.28f},
 };
 

@@ -2,15 +2,15 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/model/PatchError.hpp"
-#include "SynthCore/factory/FactorySequences.hpp"
 
 namespace nolve {
 namespace {
@@ -139,39 +139,62 @@ TEST_P(FactorySequenceRows, MatchTheTable) {
     }
 }
 
-constexpr float A = 0.96f, U = 0.68f, R = 0.7f;     // built-in: accented note, other note, rest
+constexpr float A = 0.96f, U = 0.68f, R = 0.7f;      // built-in: accented note, other note, rest
 constexpr float C1 = 0.98f, C2 = 0.58f, C3 = 0.78f;  // core: by position in the beat
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstAndLast, FactorySequenceRows,
-    ::testing::Values(
-        RowCase{"nolve.seq.night-drive", "Night drive", "BASS \u00B7 MINOR", 118.0f, 0.1f, 1, std::nullopt,
-                {0, rest, 0, 7, 0, rest, 10, 7, 0, rest, 3, 7, 12, 10, 7, rest},
-                {A, R, U, U, A, R, U, U, A, R, U, U, A, U, U, R},
-                {0.65f, 0.65f, 0.65f, 0.4f, 0.65f, 0.65f, 0.65f, 0.4f, 0.65f, 0.65f, 0.65f, 0.4f, 0.65f, 0.65f,
-                 0.65f, 0.4f}},
-        RowCase{"nolve.seq.first-light", "First light", "MELODY \u00B7 MAJOR", 108.0f, 0.0f, 1, std::nullopt,
-                {0, rest, 4, 7, 12, rest, 16, 12, 7, rest, 4, 0, 7, 12, rest, rest},
-                {A, R, U, U, A, R, U, U, A, R, U, U, A, U, R, R},
-                {0.72f, 0.72f, 0.72f, 0.4f, 0.72f, 0.72f, 0.72f, 0.4f, 0.72f, 0.72f, 0.72f, 0.4f, 0.72f, 0.72f,
-                 0.72f, 0.4f}},
-        RowCase{"nolve.seq.metro", "Metro", "BASS \u00B7 MINOR", 122.0f, 0.0f, 1, 16,
-                {0, rest, 0, 7, rest, 0, 3, rest, 0, rest, 10, 7, 0, 3, rest, 7},
-                {C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2},
-                {0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f,
-                 0.62f, 0.38f}},
-        RowCase{"nolve.seq.six-steps", "Six steps", "ODD LENGTH", 120.0f, 0.0f, 1, 6,
-                {0, rest, 7, 3, rest, 10, rest, rest, rest, rest, rest, rest, rest, rest, rest, rest},
-                {C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2},
-                {0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f,
-                 0.62f, 0.38f}}),
-    [](const ::testing::TestParamInfo<RowCase>& row) {
-        std::string name = row.param.id.substr(std::string("nolve.seq.").size());
-        for (char& c : name) {
-            if (c == '-') c = '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(FirstAndLast, FactorySequenceRows,
+                         ::testing::Values(RowCase{"nolve.seq.night-drive",
+                                                   "Night drive",
+                                                   "BASS \u00B7 MINOR",
+                                                   118.0f,
+                                                   0.1f,
+                                                   1,
+                                                   std::nullopt,
+                                                   {0, rest, 0, 7, 0, rest, 10, 7, 0, rest, 3, 7, 12, 10, 7, rest},
+                                                   {A, R, U, U, A, R, U, U, A, R, U, U, A, U, U, R},
+                                                   {0.65f, 0.65f, 0.65f, 0.4f, 0.65f, 0.65f, 0.65f, 0.4f, 0.65f, 0.65f,
+                                                    0.65f, 0.4f, 0.65f, 0.65f, 0.65f, 0.4f}},
+                                           RowCase{"nolve.seq.first-light",
+                                                   "First light",
+                                                   "MELODY \u00B7 MAJOR",
+                                                   108.0f,
+                                                   0.0f,
+                                                   1,
+                                                   std::nullopt,
+                                                   {0, rest, 4, 7, 12, rest, 16, 12, 7, rest, 4, 0, 7, 12, rest, rest},
+                                                   {A, R, U, U, A, R, U, U, A, R, U, U, A, U, R, R},
+                                                   {0.72f, 0.72f, 0.72f, 0.4f, 0.72f, 0.72f, 0.72f, 0.4f, 0.72f, 0.72f,
+                                                    0.72f, 0.4f, 0.72f, 0.72f, 0.72f, 0.4f}},
+                                           RowCase{"nolve.seq.metro",
+                                                   "Metro",
+                                                   "BASS \u00B7 MINOR",
+                                                   122.0f,
+                                                   0.0f,
+                                                   1,
+                                                   16,
+                                                   {0, rest, 0, 7, rest, 0, 3, rest, 0, rest, 10, 7, 0, 3, rest, 7},
+                                                   {C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2},
+                                                   {0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f,
+                                                    0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f}},
+                                           RowCase{"nolve.seq.six-steps",
+                                                   "Six steps",
+                                                   "ODD LENGTH",
+                                                   120.0f,
+                                                   0.0f,
+                                                   1,
+                                                   6,
+                                                   {0, rest, 7, 3, rest, 10, rest, rest, rest, rest, rest, rest, rest,
+                                                    rest, rest, rest},
+                                                   {C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2, C1, C2, C3, C2},
+                                                   {0.62f, 0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f, 0.62f,
+                                                    0.62f, 0.62f, 0.38f, 0.62f, 0.62f, 0.62f, 0.38f}}),
+                         [](const ::testing::TestParamInfo<RowCase>& row) {
+                             std::string name = row.param.id.substr(std::string("nolve.seq.").size());
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
 
 TEST(FactorySequences, BuiltInGatesAndRestVelocities) {
     // Below 0.4 the short last step of the beat changes nothing.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
-#include "SynthCore/model/PatchError.hpp"
 #include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/PatchError.hpp"
 
 namespace nolve {
 namespace {
@@ -130,13 +130,13 @@ TEST(FactorySounds, SlugRule) {
         {"Init \u00B7 a new beginning", "init---a-new-beginning"},
         {"Clean slate", "clean-slate"},
         {"Sub current \u00B7 round", "sub-current---round"},
-        {"TB-303 v2.1", "tb-303-v2-1"},                  // digits stay; "-" and "." become "-"
-        {"  two  spaces ", "--two--spaces-"},            // no collapsing, no trimming
+        {"TB-303 v2.1", "tb-303-v2-1"},                          // digits stay; "-" and "." become "-"
+        {"  two  spaces ", "--two--spaces-"},                    // no collapsing, no trimming
         {"\u00C9T\u00C9 \u00DCBER", "\u00E9t\u00E9-\u00FCber"},  // letters outside ASCII, lower-cased
-        {"Cafe\u0301", "cafe\u0301"},                    // a combining mark is kept
-        {"\u0130", "i\u0307"},                           // full lower-casing: I with dot gives i and a mark
-        {"\u216B \u0663", "\u217B-\u0663"},              // letter-like and other-script numbers stay
-        {"\U0001F3B9 Keys!", "--keys-"},                 // an emoji is one scalar, one "-"
+        {"Cafe\u0301", "cafe\u0301"},                            // a combining mark is kept
+        {"\u0130", "i\u0307"},                                   // full lower-casing: I with dot gives i and a mark
+        {"\u216B \u0663", "\u217B-\u0663"},                      // letter-like and other-script numbers stay
+        {"\U0001F3B9 Keys!", "--keys-"},                         // an emoji is one scalar, one "-"
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(FactorySounds::slug(c.name), c.slug) << c.name;

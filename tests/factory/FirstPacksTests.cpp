@@ -29,11 +29,10 @@ constexpr std::nullopt_t _ = std::nullopt;
 
 using namespace packlookups;
 
-
 // The recipe's house echo and no wavetable hold for every sound of these packs.
 TEST(FirstPacks, EverySoundKeepsTheSyncedEchoAndHasNoWavetable) {
-    for (const SoundPack* pack : {&FactorySoundPacks::berlinDawn(), &FactorySoundPacks::bitfield(),
-                                  &FactorySoundPacks::breakline()}) {
+    for (const SoundPack* pack :
+         {&FactorySoundPacks::berlinDawn(), &FactorySoundPacks::bitfield(), &FactorySoundPacks::breakline()}) {
         for (const PackSound& s : pack->sounds) {
             EXPECT_EQ(s.preset.patch[P::delaySync], 1.0f) << s.id();
             EXPECT_FALSE(s.preset.patch.importedWavetable.has_value()) << s.id();
@@ -46,13 +45,24 @@ TEST(FirstPacks, EverySoundKeepsTheSyncedEchoAndHasNoWavetable) {
 TEST(BerlinDawn, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::berlinDawn();
     const PackSound& modular = pack.sounds.front();
-    EXPECT_EQ(modular.preset.patch,
-              expectedPatch("BERLIN SCHOOL", "Modular seq", "SEQUENCE PLUCK", 120.0f,
-                            {{{P::polyphony, 1}, {P::osc1Level, 0.7f}, {P::osc2Wave, 1}, {P::osc2Width, 0.4f},
-                              {P::osc2Fine, 4}, {P::osc2Level, 0.3f}, {P::cutoff, 500}, {P::filterEnvelope, 2.6f},
-                              {P::filterDecay, 0.14f}, {P::filterSustain, 0}, {P::ampAttack, 0.002f},
-                              {P::ampDecay, 0.2f}, {P::ampSustain, 0.1f}, {P::ampRelease, 0.08f}, {P::delayMix, 0.3f},
-                              {P::delayDivision, 4}, {P::delayFeedback, 0.45f}}}));
+    EXPECT_EQ(modular.preset.patch, expectedPatch("BERLIN SCHOOL", "Modular seq", "SEQUENCE PLUCK", 120.0f,
+                                                  {{{P::polyphony, 1},
+                                                    {P::osc1Level, 0.7f},
+                                                    {P::osc2Wave, 1},
+                                                    {P::osc2Width, 0.4f},
+                                                    {P::osc2Fine, 4},
+                                                    {P::osc2Level, 0.3f},
+                                                    {P::cutoff, 500},
+                                                    {P::filterEnvelope, 2.6f},
+                                                    {P::filterDecay, 0.14f},
+                                                    {P::filterSustain, 0},
+                                                    {P::ampAttack, 0.002f},
+                                                    {P::ampDecay, 0.2f},
+                                                    {P::ampSustain, 0.1f},
+                                                    {P::ampRelease, 0.08f},
+                                                    {P::delayMix, 0.3f},
+                                                    {P::delayDivision, 4},
+                                                    {P::delayFeedback, 0.45f}}}));
     EXPECT_EQ(modular.bpm, 120.0f);
     EXPECT_EQ(modular.root, 48);
     EXPECT_EQ(modular.phrase, PackBuilder::bassPhrase(48, true));
@@ -65,13 +75,14 @@ TEST(BerlinDawn, FirstAndLastRowsOfEachTable) {
               (std::vector<std::string>{"berlin school", "wavetable lead", "lead", "mid", "wavetable"}));
     EXPECT_EQ(timeline.preset.patch,
               expectedPatch("BERLIN SCHOOL", "Timeline lead", "WAVETABLE LEAD", 108.0f,
-                            {{{P::master, 1}, {P::polyphony, 1}, {P::glide, 0.06f}, {P::osc1Mode, 1},
-                              {P::osc1TableA, 1}, {P::osc1TableB, 1}, {P::osc1Position, 0.5f}, {P::osc1WarpMode, 3},
-                              {P::osc1WarpAmount, 0.3f}, {P::osc1Level, 0.83f}, {P::osc2Wave, 0}, {P::osc2Fine, -7},
-                              {P::osc2Level, 0.45f}, {P::cutoff, 2600}, {P::lfo1Rate, 0.3f}, {P::mod1Source, 1},
-                              {P::mod1Destination, 10}, {P::mod1Amount, 0.4f}, {P::ampAttack, 0.01f},
-                              {P::ampRelease, 0.3f}, {P::delayMix, 0.3f}, {P::delayDivision, 5},
-                              {P::delayFeedback, 0.4f}, {P::roomMix, 0.25f}}}));
+                            {{{P::master, 1},          {P::polyphony, 1},        {P::glide, 0.06f},
+                              {P::osc1Mode, 1},        {P::osc1TableA, 1},       {P::osc1TableB, 1},
+                              {P::osc1Position, 0.5f}, {P::osc1WarpMode, 3},     {P::osc1WarpAmount, 0.3f},
+                              {P::osc1Level, 0.83f},   {P::osc2Wave, 0},         {P::osc2Fine, -7},
+                              {P::osc2Level, 0.45f},   {P::cutoff, 2600},        {P::lfo1Rate, 0.3f},
+                              {P::mod1Source, 1},      {P::mod1Destination, 10}, {P::mod1Amount, 0.4f},
+                              {P::ampAttack, 0.01f},   {P::ampRelease, 0.3f},    {P::delayMix, 0.3f},
+                              {P::delayDivision, 5},   {P::delayFeedback, 0.4f}, {P::roomMix, 0.25f}}}));
     EXPECT_EQ(timeline.sequenceID, "nolve.seq.berlin.ricochet");
     EXPECT_EQ(timeline.arpID, "nolve.arp.berlin.berlin-cross");
     EXPECT_EQ(timeline.phrase, PackBuilder::leadPhrase(72, false));
@@ -133,8 +144,10 @@ TEST(BerlinDawn, StatedFacts) {
     const Patch& choir = soundNamed(pack, "Tape choir").preset.patch;
     EXPECT_EQ(choir[P::master], 0.5f);
     EXPECT_EQ(choir[P::polyphony], 8.0f);
-    const std::vector<std::pair<std::string, float>> masters{{"Ratio pluck", 0.73f},   {"Tape strings", 0.32f},
-                                                             {"Portamento lead", 0.82f}, {"Phase drone", 1.0f},
+    const std::vector<std::pair<std::string, float>> masters{{"Ratio pluck", 0.73f},
+                                                             {"Tape strings", 0.32f},
+                                                             {"Portamento lead", 0.82f},
+                                                             {"Phase drone", 1.0f},
                                                              {"Timeline lead", 1.0f}};
     for (const PackSound& s : pack.sounds) {
         float expected = 0.5f;
@@ -148,18 +161,23 @@ TEST(BerlinDawn, StatedFacts) {
 // --- Bitfield ---
 
 const std::vector<ParameterValue> bitfieldBase{
-    {P::cutoff, 12000}, {P::resonance, 0},      {P::drive, 0},        {P::drift, 0},          {P::spread, 0},
+    {P::cutoff, 12000}, {P::resonance, 0},      {P::drive, 0},       {P::drift, 0},         {P::spread, 0},
     {P::keyTrack, 0},   {P::ampAttack, 0.001f}, {P::ampDecay, 0.1f}, {P::ampSustain, 0.8f}, {P::ampRelease, 0.03f}};
 
 TEST(Bitfield, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::bitfield();
     const PackSound& square = pack.sounds.front();
-    EXPECT_EQ(square.preset.patch,
-              expectedPatch("CHIPTUNE", "Square lead", "50% PULSE", 160.0f,
-                            {bitfieldBase,
-                             {{P::master, 0.31f}, {P::polyphony, 1}, {P::osc1Wave, 1}, {P::osc1Width, 0.5f},
-                              {P::osc1Level, 0.7f}, {P::lfo2Rate, 6}, {P::mod3Source, 2}, {P::mod3Destination, 0},
-                              {P::mod3Amount, 0.02f}}}));
+    EXPECT_EQ(square.preset.patch, expectedPatch("CHIPTUNE", "Square lead", "50% PULSE", 160.0f,
+                                                 {bitfieldBase,
+                                                  {{P::master, 0.31f},
+                                                   {P::polyphony, 1},
+                                                   {P::osc1Wave, 1},
+                                                   {P::osc1Width, 0.5f},
+                                                   {P::osc1Level, 0.7f},
+                                                   {P::lfo2Rate, 6},
+                                                   {P::mod3Source, 2},
+                                                   {P::mod3Destination, 0},
+                                                   {P::mod3Amount, 0.02f}}}));
     EXPECT_EQ(square.root, 72);
     EXPECT_EQ(square.phrase, PackBuilder::leadPhrase(72, true));
     EXPECT_EQ(square.summary, "A 50% square lead with a quick chip vibrato from LFO 2.");
@@ -167,15 +185,27 @@ TEST(Bitfield, FirstAndLastRowsOfEachTable) {
     const PackSound& coin = pack.sounds.back();
     EXPECT_EQ(coin.id(), "nolve.sound.bit.coin-bell");
     EXPECT_EQ(coin.preset.tags, (std::vector<std::string>{"chiptune", "coin", "fx", "coin", "mid"}));
-    EXPECT_EQ(coin.preset.patch,
-              expectedPatch("CHIPTUNE", "Coin bell", "COIN", 160.0f,
-                            {bitfieldBase,
-                             {{P::polyphony, 4}, {P::osc1Wave, 1}, {P::osc1Width, 0.5f}, {P::osc1Level, 0.5f},
-                              {P::osc2Wave, 1}, {P::osc2Width, 0.5f}, {P::osc2Coarse, 12}, {P::osc2Level, 0.3f},
-                              {P::auxAttack, 0.001f}, {P::auxDecay, 0.02f}, {P::auxSustain, 0}, {P::mod3Source, 4},
-                              {P::mod3Destination, 0}, {P::mod3Amount, -0.3f}, {P::ampDecay, 0.5f},
-                              {P::ampSustain, 0}, {P::ampRelease, 0.2f}, {P::delayMix, 0.2f},
-                              {P::delayDivision, 3}}}));
+    EXPECT_EQ(coin.preset.patch, expectedPatch("CHIPTUNE", "Coin bell", "COIN", 160.0f,
+                                               {bitfieldBase,
+                                                {{P::polyphony, 4},
+                                                 {P::osc1Wave, 1},
+                                                 {P::osc1Width, 0.5f},
+                                                 {P::osc1Level, 0.5f},
+                                                 {P::osc2Wave, 1},
+                                                 {P::osc2Width, 0.5f},
+                                                 {P::osc2Coarse, 12},
+                                                 {P::osc2Level, 0.3f},
+                                                 {P::auxAttack, 0.001f},
+                                                 {P::auxDecay, 0.02f},
+                                                 {P::auxSustain, 0},
+                                                 {P::mod3Source, 4},
+                                                 {P::mod3Destination, 0},
+                                                 {P::mod3Amount, -0.3f},
+                                                 {P::ampDecay, 0.5f},
+                                                 {P::ampSustain, 0},
+                                                 {P::ampRelease, 0.2f},
+                                                 {P::delayMix, 0.2f},
+                                                 {P::delayDivision, 3}}}));
     EXPECT_EQ(coin.phrase, PackBuilder::hitPhrase(84, false));
     EXPECT_EQ(coin.sequenceID, "nolve.seq.bit.level-clear");
     EXPECT_EQ(coin.arpID, "nolve.arp.bit.power-up");
@@ -188,10 +218,10 @@ TEST(Bitfield, FirstAndLastRowsOfEachTable) {
               expectedSequence("nolve.seq.bit.castle", "Castle", "BITFIELD", 165.0f, 1, 12, 0.55f, {0, 4, 8},
                                {0, _, 3, _, 7, _, 8, _, 7, _, 3, _, _, _, _, _}));
 
-    EXPECT_EQ(pack.arps.front(), (ArpPattern{"nolve.arp.bit.chip-chord", "Chip chord", "BITFIELD", 3,
-                                             arpSteps({0, 1, 2, _, _, _, _, _, _, _, _, _, _, _, _, _},
-                                                      std::vector<int64_t>(16, 0), std::vector<float>(16, 0.68f),
-                                                      0.95f)}));
+    EXPECT_EQ(pack.arps.front(),
+              (ArpPattern{"nolve.arp.bit.chip-chord", "Chip chord", "BITFIELD", 3,
+                          arpSteps({0, 1, 2, _, _, _, _, _, _, _, _, _, _, _, _, _}, std::vector<int64_t>(16, 0),
+                                   std::vector<float>(16, 0.68f), 0.95f)}));
     EXPECT_EQ(pack.arps.back(),
               (ArpPattern{"nolve.arp.bit.power-up", "Power-up", "BITFIELD", 16,
                           arpSteps({0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0},
@@ -268,12 +298,23 @@ TEST(Bitfield, StatedFacts) {
 TEST(Breakline, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::breakline();
     const PackSound& reese = pack.sounds.front();
-    EXPECT_EQ(reese.preset.patch,
-              expectedPatch("BASS MUSIC", "Reese", "REESE BASS", 174.0f,
-                            {{{P::master, 0.84f}, {P::polyphony, 1}, {P::legato, 1}, {P::glide, 0.05f},
-                              {P::osc1Level, 0.55f}, {P::osc2Wave, 0}, {P::osc2Fine, 14}, {P::osc2Level, 0.5f},
-                              {P::unisonCount, 2}, {P::unisonDetune, 16}, {P::unisonWidth, 0.3f}, {P::cutoff, 500},
-                              {P::resonance, 0.2f}, {P::drive, 0.35f}, {P::ampSustain, 1}, {P::ampRelease, 0.1f}}}));
+    EXPECT_EQ(reese.preset.patch, expectedPatch("BASS MUSIC", "Reese", "REESE BASS", 174.0f,
+                                                {{{P::master, 0.84f},
+                                                  {P::polyphony, 1},
+                                                  {P::legato, 1},
+                                                  {P::glide, 0.05f},
+                                                  {P::osc1Level, 0.55f},
+                                                  {P::osc2Wave, 0},
+                                                  {P::osc2Fine, 14},
+                                                  {P::osc2Level, 0.5f},
+                                                  {P::unisonCount, 2},
+                                                  {P::unisonDetune, 16},
+                                                  {P::unisonWidth, 0.3f},
+                                                  {P::cutoff, 500},
+                                                  {P::resonance, 0.2f},
+                                                  {P::drive, 0.35f},
+                                                  {P::ampSustain, 1},
+                                                  {P::ampRelease, 0.1f}}}));
     EXPECT_EQ(reese.bpm, 174.0f);
     EXPECT_EQ(reese.root, 36);
     EXPECT_EQ(reese.summary, "Two detuned saws in unison through a dark ladder, with legato slides.");
@@ -282,15 +323,16 @@ TEST(Breakline, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(rain.id(), "nolve.sound.break.rain-texture");
     EXPECT_EQ(rain.preset.tags,
               (std::vector<std::string>{"bass music", "texture", "texture", "rain", "calm", "wavetable"}));
-    EXPECT_EQ(rain.preset.patch,
-              expectedPatch("BASS MUSIC", "Rain texture", "TEXTURE", 170.0f,
-                            {{{P::master, 1}, {P::polyphony, 2}, {P::osc1Wave, 4}, {P::osc1Level, 0.38f},
-                              {P::osc2Mode, 1}, {P::osc2TableA, 3}, {P::osc2TableB, 3}, {P::osc2Position, 0.5f},
-                              {P::osc2Level, 0.45f}, {P::filterType, 4}, {P::cutoff, 2500}, {P::resonance, 0.4f},
-                              {P::lfo1Rate, 0.3f}, {P::mod1Source, 1}, {P::mod1Destination, 1}, {P::mod1Amount, 0.3f},
-                              {P::lfo2Rate, 0.25f}, {P::mod3Source, 2}, {P::mod3Destination, 4}, {P::mod3Amount, 0.6f},
-                              {P::ampAttack, 1}, {P::ampRelease, 2}, {P::roomMix, 0.5f}, {P::roomSize, 0.8f},
-                              {P::drive, 0.33f}}}));
+    EXPECT_EQ(
+        rain.preset.patch,
+        expectedPatch("BASS MUSIC", "Rain texture", "TEXTURE", 170.0f,
+                      {{{P::master, 1},        {P::polyphony, 2},  {P::osc1Wave, 4},        {P::osc1Level, 0.38f},
+                        {P::osc2Mode, 1},      {P::osc2TableA, 3}, {P::osc2TableB, 3},      {P::osc2Position, 0.5f},
+                        {P::osc2Level, 0.45f}, {P::filterType, 4}, {P::cutoff, 2500},       {P::resonance, 0.4f},
+                        {P::lfo1Rate, 0.3f},   {P::mod1Source, 1}, {P::mod1Destination, 1}, {P::mod1Amount, 0.3f},
+                        {P::lfo2Rate, 0.25f},  {P::mod3Source, 2}, {P::mod3Destination, 4}, {P::mod3Amount, 0.6f},
+                        {P::ampAttack, 1},     {P::ampRelease, 2}, {P::roomMix, 0.5f},      {P::roomSize, 0.8f},
+                        {P::drive, 0.33f}}}));
     EXPECT_EQ(rain.phrase, (std::vector<PreviewNote>{PreviewNote(72, 0.0f, 3.5f, 0.85f)}));
     EXPECT_EQ(rain.sequenceID, "nolve.seq.break.liquid-chords");
     EXPECT_EQ(rain.arpID, "nolve.arp.break.liquid-spread");
@@ -299,9 +341,8 @@ TEST(Breakline, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(pack.sequences.front(),
               expectedSequence("nolve.seq.break.two-step", "Two step", "BREAKLINE", 174.0f, 1, 16, 0.6f, {0, 10},
                                {0, _, _, _, _, _, 0, _, _, _, 0, _, _, _, 3, _}));
-    SequencePattern stabs =
-        expectedSequence("nolve.seq.break.jungle-stabs", "Jungle stabs", "BREAKLINE", 170.0f, 1, 16, 0.3f, {2, 10},
-                         {_, _, 0, _, _, _, 0, 0, _, _, 3, _, _, _, 0, _});
+    SequencePattern stabs = expectedSequence("nolve.seq.break.jungle-stabs", "Jungle stabs", "BREAKLINE", 170.0f, 1, 16,
+                                             0.3f, {2, 10}, {_, _, 0, _, _, _, 0, 0, _, _, 3, _, _, _, 0, _});
     stabs.steps[7].ratchets = 2;
     stabs.steps[14].probability = 0.7f;
     EXPECT_EQ(pack.sequences.back(), stabs);
@@ -309,8 +350,8 @@ TEST(Breakline, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(pack.arps.front(),
               (ArpPattern{"nolve.arp.break.roller-arp", "Roller arp", "BREAKLINE", 16,
                           arpSteps({0, 0, _, 1, 0, _, 2, 0, _, 1, 0, _, 2, _, 1, 0}, std::vector<int64_t>(16, 0),
-                                   {0.95f, 0.68f, 0.68f, 0.68f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f,
-                                    0.68f, 0.95f, 0.68f, 0.68f, 0.68f},
+                                   {0.95f, 0.68f, 0.68f, 0.68f, 0.68f, 0.68f, 0.68f, 0.95f, 0.68f, 0.68f, 0.68f, 0.68f,
+                                    0.95f, 0.68f, 0.68f, 0.68f},
                                    0.35f)}));
     std::vector<float> onlyFirst(16, 0.68f);
     onlyFirst[0] = 0.95f;

@@ -35,7 +35,6 @@ using namespace packlookups;
 
 // --- Helpers shared by the pack checks ---
 
-
 std::vector<float> arpAccents(const std::set<std::size_t>& accented) {
     std::vector<float> out(16, 0.68f);
     for (std::size_t i : accented) out[i] = 0.95f;
@@ -83,20 +82,24 @@ TEST(SecondPacksA, EverySoundKeepsTheSyncedEchoAndHasNoWavetable) {
 // --- Liquid Circuit ---
 
 const std::vector<ParameterValue> acidBase{
-    {P::polyphony, 1},     {P::legato, 1},        {P::ampAttack, 0.002f}, {P::ampDecay, 0.3f}, {P::ampSustain, 0.5f},
-    {P::ampRelease, 0.08f}, {P::filterSustain, 0}, {P::mod3Source, 5},     {P::mod3Destination, 1},
-    {P::mod3Amount, 0.35f},
+    {P::polyphony, 1},       {P::legato, 1},         {P::ampAttack, 0.002f}, {P::ampDecay, 0.3f},
+    {P::ampSustain, 0.5f},   {P::ampRelease, 0.08f}, {P::filterSustain, 0},  {P::mod3Source, 5},
+    {P::mod3Destination, 1}, {P::mod3Amount, 0.35f},
 };
 
 TEST(LiquidCircuit, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::liquidCircuit();
     const PackSound& squelch = pack.sounds.front();
-    EXPECT_EQ(squelch.preset.patch,
-              expectedPatch("ACID", "Squelch", "ACID BASS", 130.0f,
-                            {acidBase,
-                             {{P::master, 1}, {P::glide, 0.07f}, {P::osc1Level, 0.8f}, {P::cutoff, 300},
-                              {P::resonance, 0.72f}, {P::filterEnvelope, 3.8f}, {P::filterDecay, 0.2f},
-                              {P::drive, 0.3f}}}));
+    EXPECT_EQ(squelch.preset.patch, expectedPatch("ACID", "Squelch", "ACID BASS", 130.0f,
+                                                  {acidBase,
+                                                   {{P::master, 1},
+                                                    {P::glide, 0.07f},
+                                                    {P::osc1Level, 0.8f},
+                                                    {P::cutoff, 300},
+                                                    {P::resonance, 0.72f},
+                                                    {P::filterEnvelope, 3.8f},
+                                                    {P::filterDecay, 0.2f},
+                                                    {P::drive, 0.3f}}}));
     EXPECT_EQ(squelch.bpm, 130.0f);
     EXPECT_EQ(squelch.root, 36);
     EXPECT_EQ(squelch.phrase, PackBuilder::bassPhrase(36, true));
@@ -108,14 +111,24 @@ TEST(LiquidCircuit, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(tape.id(), "nolve.sound.acid.tape-acid");
     EXPECT_EQ(tape.preset.tags,
               (std::vector<std::string>{"acid", "acid bass", "bass", "driving", "wavetable", "velocity"}));
-    EXPECT_EQ(tape.preset.patch,
-              expectedPatch("ACID", "Tape acid", "ACID BASS", 130.0f,
-                            {acidBase,
-                             {{P::master, 1}, {P::glide, 0.06f}, {P::osc1Mode, 1}, {P::osc1TableA, 0},
-                              {P::osc1TableB, 0}, {P::osc1Position, 0.9f}, {P::osc1WarpMode, 4},
-                              {P::osc1WarpAmount, 0.35f}, {P::osc1Level, 0.75f}, {P::cutoff, 380},
-                              {P::resonance, 0.7f}, {P::filterEnvelope, 3.6f}, {P::filterDecay, 0.22f},
-                              {P::drive, 0.4f}, {P::delayMix, 0.15f}, {P::delayDivision, 0}}}));
+    EXPECT_EQ(tape.preset.patch, expectedPatch("ACID", "Tape acid", "ACID BASS", 130.0f,
+                                               {acidBase,
+                                                {{P::master, 1},
+                                                 {P::glide, 0.06f},
+                                                 {P::osc1Mode, 1},
+                                                 {P::osc1TableA, 0},
+                                                 {P::osc1TableB, 0},
+                                                 {P::osc1Position, 0.9f},
+                                                 {P::osc1WarpMode, 4},
+                                                 {P::osc1WarpAmount, 0.35f},
+                                                 {P::osc1Level, 0.75f},
+                                                 {P::cutoff, 380},
+                                                 {P::resonance, 0.7f},
+                                                 {P::filterEnvelope, 3.6f},
+                                                 {P::filterDecay, 0.22f},
+                                                 {P::drive, 0.4f},
+                                                 {P::delayMix, 0.15f},
+                                                 {P::delayDivision, 0}}}));
     EXPECT_EQ(tape.sequenceID, "nolve.seq.acid.acid-line-b");
     EXPECT_EQ(tape.arpID, "nolve.arp.acid.three-oh-three");
     EXPECT_EQ(tape.phrase, PackBuilder::bassPhrase(36, true));
@@ -173,12 +186,17 @@ TEST(LiquidCircuit, FiveBassesAreMergedOverTheAcidBase) {
     EXPECT_EQ(stab[P::legato], 0.0f);
     EXPECT_EQ(stab[P::polyphony], 4.0f);
     EXPECT_EQ(stab[P::mod3Source], 0.0f);
-    EXPECT_EQ(soundNamed(pack, "Rubber line").preset.patch,
-              expectedPatch("ACID", "Rubber line", "ACID BASS", 126.0f,
-                            {acidBase,
-                             {{P::master, 0.87f}, {P::glide, 0.1f}, {P::osc1Level, 0.8f}, {P::filterType, 1},
-                              {P::cutoff, 400}, {P::resonance, 0.6f}, {P::filterEnvelope, 3}, {P::filterDecay, 0.15f},
-                              {P::drive, 0.25f}}}));
+    EXPECT_EQ(soundNamed(pack, "Rubber line").preset.patch, expectedPatch("ACID", "Rubber line", "ACID BASS", 126.0f,
+                                                                          {acidBase,
+                                                                           {{P::master, 0.87f},
+                                                                            {P::glide, 0.1f},
+                                                                            {P::osc1Level, 0.8f},
+                                                                            {P::filterType, 1},
+                                                                            {P::cutoff, 400},
+                                                                            {P::resonance, 0.6f},
+                                                                            {P::filterEnvelope, 3},
+                                                                            {P::filterDecay, 0.15f},
+                                                                            {P::drive, 0.25f}}}));
 }
 
 TEST(LiquidCircuit, StatedFacts) {
@@ -266,10 +284,13 @@ TEST(LivingMaterials, EveryRowOfEachTable) {
         SCOPED_TRACE(b.name);
         EXPECT_EQ(s.id(), std::string("nolve.sound.living-materials.") + b.slug);
         EXPECT_EQ(s.preset.tags, (std::vector<std::string>{"modal", text::lowercased(b.category)}));
-        EXPECT_EQ(s.preset.patch,
-                  expectedPatch("MATERIALS", b.name, b.category, 108.0f,
-                                {{{P::livingMaterialsVersion, 1}, {P::master, 0.75f}, {P::macroBrightness, b.material},
-                                  {P::macroEdge, b.attack}, {P::macroMotion, b.motion}, {P::macroSpace, b.space}}}));
+        EXPECT_EQ(s.preset.patch, expectedPatch("MATERIALS", b.name, b.category, 108.0f,
+                                                {{{P::livingMaterialsVersion, 1},
+                                                  {P::master, 0.75f},
+                                                  {P::macroBrightness, b.material},
+                                                  {P::macroEdge, b.attack},
+                                                  {P::macroMotion, b.motion},
+                                                  {P::macroSpace, b.space}}}));
         EXPECT_EQ(s.bpm, 108.0f);
         EXPECT_EQ(s.root, b.root);
         EXPECT_EQ(s.phrase, b.phrase);
@@ -282,10 +303,10 @@ TEST(LivingMaterials, EveryRowOfEachTable) {
     EXPECT_EQ(pack.sounds.back().playingTip, "Try short arpeggios and raise Space to lengthen the body decay.");
 
     // No accent set: the step default accents 1, 5, 9 and 13, rests included.
-    EXPECT_EQ(pack.sequences.front(),
-              expectedSequence("nolve.seq.living-materials.body-study", "Body Study", "LIVING MATERIALS", 108.0f, 0.0f,
-                               1, 16, 0.65f, std::set<int64_t>{1, 5, 9, 13},
-                               {0, _, 7, _, 12, _, 10, 7, 3, _, 7, _, 15, _, 12, _}));
+    EXPECT_EQ(
+        pack.sequences.front(),
+        expectedSequence("nolve.seq.living-materials.body-study", "Body Study", "LIVING MATERIALS", 108.0f, 0.0f, 1, 16,
+                         0.65f, std::set<int64_t>{1, 5, 9, 13}, {0, _, 7, _, 12, _, 10, 7, 3, _, 7, _, 15, _, 12, _}));
     EXPECT_EQ(pack.sequences.front().steps[1].velocity, 0.9f);
     EXPECT_FALSE(pack.sequences.front().steps[1].enabled);
 
@@ -302,13 +323,24 @@ TEST(LivingMaterials, EveryRowOfEachTable) {
 TEST(LowTheory, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::lowTheory();
     const PackSound& glide = pack.sounds.front();
-    EXPECT_EQ(glide.preset.patch,
-              expectedPatch("HIP-HOP", "Glide 808", "808 BASS", 140.0f,
-                            {{{P::polyphony, 1}, {P::legato, 1}, {P::glide, 0.12f}, {P::osc1Wave, 3},
-                              {P::osc1Level, 0.95f}, {P::cutoff, 500}, {P::drive, 0.4f}, {P::auxAttack, 0.001f},
-                              {P::auxDecay, 0.03f}, {P::auxSustain, 0}, {P::mod3Source, 4}, {P::mod3Destination, 0},
-                              {P::mod3Amount, 0.6f}, {P::ampAttack, 0.001f}, {P::ampDecay, 2}, {P::ampSustain, 0.4f},
-                              {P::ampRelease, 0.3f}}}));
+    EXPECT_EQ(glide.preset.patch, expectedPatch("HIP-HOP", "Glide 808", "808 BASS", 140.0f,
+                                                {{{P::polyphony, 1},
+                                                  {P::legato, 1},
+                                                  {P::glide, 0.12f},
+                                                  {P::osc1Wave, 3},
+                                                  {P::osc1Level, 0.95f},
+                                                  {P::cutoff, 500},
+                                                  {P::drive, 0.4f},
+                                                  {P::auxAttack, 0.001f},
+                                                  {P::auxDecay, 0.03f},
+                                                  {P::auxSustain, 0},
+                                                  {P::mod3Source, 4},
+                                                  {P::mod3Destination, 0},
+                                                  {P::mod3Amount, 0.6f},
+                                                  {P::ampAttack, 0.001f},
+                                                  {P::ampDecay, 2},
+                                                  {P::ampSustain, 0.4f},
+                                                  {P::ampRelease, 0.3f}}}));
     EXPECT_EQ(glide.bpm, 140.0f);
     EXPECT_EQ(glide.root, 36);
     EXPECT_EQ(glide.summary, "A saturated sine 808 with a long tail and legato slides between notes.");
@@ -316,15 +348,25 @@ TEST(LowTheory, FirstAndLastRowsOfEachTable) {
 
     const PackSound& crunch = pack.sounds.back();
     EXPECT_EQ(crunch.id(), "nolve.sound.low.crunch-bass");
-    EXPECT_EQ(crunch.preset.tags,
-              (std::vector<std::string>{"hip-hop", "crunch bass", "bass", "driving", "wavetable"}));
-    EXPECT_EQ(crunch.preset.patch,
-              expectedPatch("HIP-HOP", "Crunch bass", "CRUNCH BASS", 140.0f,
-                            {{{P::polyphony, 1}, {P::osc1Mode, 1}, {P::osc1TableA, 0}, {P::osc1TableB, 0},
-                              {P::osc1Position, 1}, {P::osc1WarpMode, 4}, {P::osc1WarpAmount, 0.5f},
-                              {P::osc1Level, 0.7f}, {P::osc2Wave, 3}, {P::osc2Coarse, -12}, {P::osc2Level, 0.4f},
-                              {P::cutoff, 600}, {P::filterEnvelope, 1.5f}, {P::filterDecay, 0.15f},
-                              {P::filterSustain, 0}, {P::drive, 0.5f}, {P::ampRelease, 0.1f}}}));
+    EXPECT_EQ(crunch.preset.tags, (std::vector<std::string>{"hip-hop", "crunch bass", "bass", "driving", "wavetable"}));
+    EXPECT_EQ(crunch.preset.patch, expectedPatch("HIP-HOP", "Crunch bass", "CRUNCH BASS", 140.0f,
+                                                 {{{P::polyphony, 1},
+                                                   {P::osc1Mode, 1},
+                                                   {P::osc1TableA, 0},
+                                                   {P::osc1TableB, 0},
+                                                   {P::osc1Position, 1},
+                                                   {P::osc1WarpMode, 4},
+                                                   {P::osc1WarpAmount, 0.5f},
+                                                   {P::osc1Level, 0.7f},
+                                                   {P::osc2Wave, 3},
+                                                   {P::osc2Coarse, -12},
+                                                   {P::osc2Level, 0.4f},
+                                                   {P::cutoff, 600},
+                                                   {P::filterEnvelope, 1.5f},
+                                                   {P::filterDecay, 0.15f},
+                                                   {P::filterSustain, 0},
+                                                   {P::drive, 0.5f},
+                                                   {P::ampRelease, 0.1f}}}));
     EXPECT_EQ(crunch.sequenceID, "nolve.seq.low.trap-half");
     EXPECT_EQ(crunch.arpID, "nolve.arp.low.trap-triplet");
     EXPECT_EQ(crunch.playingTip, "Play MIDI 36–48. The crunch comes from the quantize warp.");
@@ -349,10 +391,13 @@ TEST(LowTheory, StatedFacts) {
     const SoundPack& pack = FactorySoundPacks::lowTheory();
     expectSlugsFromNames(pack, "low", {});
 
-    EXPECT_EQ(soundNamed(pack, "Warm sub").preset.patch,
-              expectedPatch("HIP-HOP", "Warm sub", "SUB", 90.0f,
-                            {{{P::polyphony, 1}, {P::osc1Wave, 3}, {P::osc1Level, 0.9f}, {P::cutoff, 300},
-                              {P::drive, 0.05f}, {P::ampRelease, 0.15f}}}));
+    EXPECT_EQ(soundNamed(pack, "Warm sub").preset.patch, expectedPatch("HIP-HOP", "Warm sub", "SUB", 90.0f,
+                                                                       {{{P::polyphony, 1},
+                                                                         {P::osc1Wave, 3},
+                                                                         {P::osc1Level, 0.9f},
+                                                                         {P::cutoff, 300},
+                                                                         {P::drive, 0.05f},
+                                                                         {P::ampRelease, 0.15f}}}));
     EXPECT_EQ(soundNamed(pack, "Warm sub").preset.patch[P::master], 0.5f);
     const std::vector<PreviewNote> straight{PreviewNote(36, 0.0f, 0.7f, 0.8f), PreviewNote(43, 1.5f, 0.35f, 0.8f),
                                             PreviewNote(36, 2.25f, 0.5f, 0.8f), PreviewNote(46, 3.5f, 0.3f, 0.8f)};
@@ -393,13 +438,24 @@ TEST(LowTheory, StatedFacts) {
 TEST(NeonGrid, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::neonGrid();
     const PackSound& chrome = pack.sounds.front();
-    EXPECT_EQ(chrome.preset.patch,
-              expectedPatch("SYNTHWAVE", "Chrome bass", "OCTAVE BASS", 110.0f,
-                            {{{P::master, 0.85f}, {P::polyphony, 1}, {P::osc1Level, 0.6f}, {P::osc2Wave, 1},
-                              {P::osc2Width, 0.4f}, {P::osc2Coarse, -12}, {P::osc2Level, 0.4f}, {P::cutoff, 420},
-                              {P::filterEnvelope, 2.5f}, {P::filterDecay, 0.2f}, {P::filterSustain, 0},
-                              {P::ampAttack, 0.002f}, {P::ampDecay, 0.3f}, {P::ampSustain, 0.6f},
-                              {P::ampRelease, 0.1f}, {P::drive, 0.3f}, {P::delayMix, 0.08f}}}));
+    EXPECT_EQ(chrome.preset.patch, expectedPatch("SYNTHWAVE", "Chrome bass", "OCTAVE BASS", 110.0f,
+                                                 {{{P::master, 0.85f},
+                                                   {P::polyphony, 1},
+                                                   {P::osc1Level, 0.6f},
+                                                   {P::osc2Wave, 1},
+                                                   {P::osc2Width, 0.4f},
+                                                   {P::osc2Coarse, -12},
+                                                   {P::osc2Level, 0.4f},
+                                                   {P::cutoff, 420},
+                                                   {P::filterEnvelope, 2.5f},
+                                                   {P::filterDecay, 0.2f},
+                                                   {P::filterSustain, 0},
+                                                   {P::ampAttack, 0.002f},
+                                                   {P::ampDecay, 0.3f},
+                                                   {P::ampSustain, 0.6f},
+                                                   {P::ampRelease, 0.1f},
+                                                   {P::drive, 0.3f},
+                                                   {P::delayMix, 0.08f}}}));
     EXPECT_EQ(chrome.bpm, 110.0f);
     EXPECT_EQ(chrome.root, 36);
     EXPECT_EQ(chrome.phrase, PackBuilder::bassPhrase(36, true));
@@ -410,27 +466,26 @@ TEST(NeonGrid, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(outrun.id(), "nolve.sound.neon.outrun-lead");
     EXPECT_EQ(outrun.preset.tags,
               (std::vector<std::string>{"synthwave", "wavetable lead", "lead", "driving", "wavetable", "unison"}));
-    EXPECT_EQ(outrun.preset.patch,
-              expectedPatch("SYNTHWAVE", "Outrun lead", "WAVETABLE LEAD", 100.0f,
-                            {{{P::polyphony, 1}, {P::glide, 0.05f}, {P::osc1Mode, 1}, {P::osc1TableA, 0},
-                              {P::osc1TableB, 1}, {P::osc1Position, 0.8f}, {P::osc1Morph, 0.2f}, {P::osc1Level, 0.55f},
-                              {P::osc2Wave, 0}, {P::osc2Fine, -10}, {P::osc2Level, 0.35f}, {P::unisonCount, 2},
-                              {P::unisonDetune, 8}, {P::unisonWidth, 0.5f}, {P::cutoff, 3200}, {P::drive, 0.25f},
-                              {P::ampAttack, 0.01f}, {P::ampRelease, 0.3f}, {P::delayMix, 0.3f},
-                              {P::delayDivision, 4}, {P::delayFeedback, 0.4f}, {P::roomMix, 0.2f}}}));
+    EXPECT_EQ(
+        outrun.preset.patch,
+        expectedPatch("SYNTHWAVE", "Outrun lead", "WAVETABLE LEAD", 100.0f,
+                      {{{P::polyphony, 1},        {P::glide, 0.05f},       {P::osc1Mode, 1},      {P::osc1TableA, 0},
+                        {P::osc1TableB, 1},       {P::osc1Position, 0.8f}, {P::osc1Morph, 0.2f},  {P::osc1Level, 0.55f},
+                        {P::osc2Wave, 0},         {P::osc2Fine, -10},      {P::osc2Level, 0.35f}, {P::unisonCount, 2},
+                        {P::unisonDetune, 8},     {P::unisonWidth, 0.5f},  {P::cutoff, 3200},     {P::drive, 0.25f},
+                        {P::ampAttack, 0.01f},    {P::ampRelease, 0.3f},   {P::delayMix, 0.3f},   {P::delayDivision, 4},
+                        {P::delayFeedback, 0.4f}, {P::roomMix, 0.2f}}}));
     EXPECT_EQ(outrun.sequenceID, "nolve.seq.neon.sunset-melody");
     EXPECT_EQ(outrun.arpID, "nolve.arp.neon.chrome-pulse");
     EXPECT_EQ(outrun.phrase, PackBuilder::leadPhrase(72, true));
     EXPECT_EQ(outrun.playingTip, "Play MIDI 60–84 legato. The wheel opens the filter; Edge adds drive.");
 
-    EXPECT_EQ(pack.sequences.front(),
-              expectedSequence("nolve.seq.neon.night-runner", "Night runner", "NEON GRID", 110.0f, 0.0f, 1, 16, 0.45f,
-                               std::set<int64_t>{0, 4, 8, 12},
-                               {0, 12, 0, 12, 0, 12, 0, 12, 3, 15, 3, 15, -2, 10, -2, 10}));
-    EXPECT_EQ(pack.sequences.back(),
-              expectedSequence("nolve.seq.neon.neon-arps", "Neon arps", "NEON GRID", 112.0f, 0.0f, 1, 16, 0.35f,
-                               std::set<int64_t>{0, 4, 8, 12},
-                               {0, 7, 12, 7, 3, 10, 15, 10, -2, 5, 10, 5, 0, 7, 12, 19}));
+    EXPECT_EQ(pack.sequences.front(), expectedSequence("nolve.seq.neon.night-runner", "Night runner", "NEON GRID",
+                                                       110.0f, 0.0f, 1, 16, 0.45f, std::set<int64_t>{0, 4, 8, 12},
+                                                       {0, 12, 0, 12, 0, 12, 0, 12, 3, 15, 3, 15, -2, 10, -2, 10}));
+    EXPECT_EQ(pack.sequences.back(), expectedSequence("nolve.seq.neon.neon-arps", "Neon arps", "NEON GRID", 112.0f,
+                                                      0.0f, 1, 16, 0.35f, std::set<int64_t>{0, 4, 8, 12},
+                                                      {0, 7, 12, 7, 3, 10, 15, 10, -2, 5, 10, 5, 0, 7, 12, 19}));
 
     EXPECT_EQ(pack.arps.front(),
               (ArpPattern{"nolve.arp.neon.octave-drive", "Octave drive", "NEON GRID", 16,
@@ -502,10 +557,10 @@ TEST(NeonGrid, StatedFacts) {
     }
 
     const ArpPattern& spread = arpNamed(pack, "Crystal spread");
-    EXPECT_EQ(spread, (ArpPattern{"nolve.arp.neon.crystal-spread", "Crystal spread", "NEON GRID", 16,
-                                  arpSteps({0, _, _, 1, _, _, 2, _, _, 0, _, _, 2, _, 1, _},
-                                           {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 1, 0}, everyFourthAccent,
-                                           0.95f)}));
+    EXPECT_EQ(spread,
+              (ArpPattern{"nolve.arp.neon.crystal-spread", "Crystal spread", "NEON GRID", 16,
+                          arpSteps({0, _, _, 1, _, _, 2, _, _, 0, _, _, 2, _, 1, _},
+                                   {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 1, 0}, everyFourthAccent, 0.95f)}));
     for (const ArpStep& step : arpNamed(pack, "Chrome pulse").steps) EXPECT_EQ(step.octave, 0);
 }
 

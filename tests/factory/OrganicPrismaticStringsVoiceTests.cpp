@@ -35,7 +35,6 @@ using namespace packlookups;
 
 // --- Helpers shared by the pack checks ---
 
-
 std::vector<int64_t> octavesUp(const std::set<std::size_t>& steps) {
     std::vector<int64_t> out(16, 0);
     for (std::size_t i : steps) out[i] = 1;
@@ -100,20 +99,29 @@ INSTANTIATE_TEST_SUITE_P(Packs, OrganicPrismaticStringsVoicePacks, ::testing::Va
 TEST(OrganicOrbit, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::organicOrbit();
     const PackSound& orbit = pack.sounds.front();
-    EXPECT_EQ(orbit.preset.patch,
-              expectedPatch("PSYCHILL", "Orbit bass", "ROUND BASS", 100.0f,
-                            {{P::polyphony, 1}, {P::glide, 0.03f}, {P::osc1Wave, 2}, {P::osc1Level, 0.7f},
-                             {P::osc2Wave, 1}, {P::osc2Width, 0.4f}, {P::osc2Level, 0.3f}, {P::cutoff, 380},
-                             {P::filterEnvelope, 2}, {P::filterDecay, 0.25f}, {P::filterSustain, 0}, {P::drive, 0.2f},
-                             {P::ampAttack, 0.004f}, {P::ampDecay, 0.3f}, {P::ampSustain, 0.6f},
-                             {P::ampRelease, 0.12f}}));
+    EXPECT_EQ(orbit.preset.patch, expectedPatch("PSYCHILL", "Orbit bass", "ROUND BASS", 100.0f,
+                                                {{P::polyphony, 1},
+                                                 {P::glide, 0.03f},
+                                                 {P::osc1Wave, 2},
+                                                 {P::osc1Level, 0.7f},
+                                                 {P::osc2Wave, 1},
+                                                 {P::osc2Width, 0.4f},
+                                                 {P::osc2Level, 0.3f},
+                                                 {P::cutoff, 380},
+                                                 {P::filterEnvelope, 2},
+                                                 {P::filterDecay, 0.25f},
+                                                 {P::filterSustain, 0},
+                                                 {P::drive, 0.2f},
+                                                 {P::ampAttack, 0.004f},
+                                                 {P::ampDecay, 0.3f},
+                                                 {P::ampSustain, 0.6f},
+                                                 {P::ampRelease, 0.12f}}));
     EXPECT_EQ(orbit.bpm, 100.0f);
     EXPECT_EQ(orbit.root, 36);
     EXPECT_FALSE(orbit.motion);
-    EXPECT_EQ(orbit.phrase, (std::vector<PreviewNote>{{36, 0.0f, 0.7f, 0.8f},
-                                                      {43, 1.5f, 0.35f, 0.8f},
-                                                      {36, 2.25f, 0.5f, 0.8f},
-                                                      {46, 3.5f, 0.3f, 0.8f}}));
+    EXPECT_EQ(orbit.phrase,
+              (std::vector<PreviewNote>{
+                  {36, 0.0f, 0.7f, 0.8f}, {43, 1.5f, 0.35f, 0.8f}, {36, 2.25f, 0.5f, 0.8f}, {46, 3.5f, 0.3f, 0.8f}}));
     EXPECT_EQ(orbit.phrase, PackBuilder::bassPhrase(36, false));
     EXPECT_EQ(orbit.summary, "A triangle-and-pulse bass with a soft ladder envelope and a little glide.");
     EXPECT_EQ(orbit.playingTip, "Play MIDI 36–48 on the offbeats. Keep Space low; let the pad carry the room.");
@@ -121,15 +129,16 @@ TEST(OrganicOrbit, FirstAndLastRowsOfEachTable) {
     const PackSound& cosmic = pack.sounds.back();
     EXPECT_EQ(cosmic.id(), "nolve.sound.orbit.cosmic-texture");
     EXPECT_EQ(cosmic.preset.tags, (std::vector<std::string>{"psychill", "texture", "texture", "calm", "wavetable"}));
-    EXPECT_EQ(cosmic.preset.patch,
-              expectedPatch("PSYCHILL", "Cosmic texture", "TEXTURE", 96.0f,
-                            {{P::master, 1}, {P::polyphony, 2}, {P::osc1Wave, 4}, {P::osc1Level, 0.45f},
-                             {P::osc2Mode, 1}, {P::osc2TableA, 3}, {P::osc2TableB, 3}, {P::osc2Position, 0.7f},
-                             {P::osc2Level, 0.38f}, {P::filterType, 4}, {P::cutoff, 2000}, {P::resonance, 0.5f},
-                             {P::lfo1Shape, 3}, {P::lfo1Rate, 2.5f}, {P::mod1Source, 1}, {P::mod1Destination, 1},
-                             {P::mod1Amount, 0.3f}, {P::ampAttack, 1}, {P::ampRelease, 2}, {P::delayMix, 0.3f},
-                             {P::delayDivision, 2}, {P::delayFeedback, 0.4f}, {P::roomMix, 0.5f}, {P::roomSize, 0.9f},
-                             {P::drive, 0.33f}}));
+    EXPECT_EQ(
+        cosmic.preset.patch,
+        expectedPatch("PSYCHILL", "Cosmic texture", "TEXTURE", 96.0f,
+                      {{P::master, 1},        {P::polyphony, 2},        {P::osc1Wave, 4},   {P::osc1Level, 0.45f},
+                       {P::osc2Mode, 1},      {P::osc2TableA, 3},       {P::osc2TableB, 3}, {P::osc2Position, 0.7f},
+                       {P::osc2Level, 0.38f}, {P::filterType, 4},       {P::cutoff, 2000},  {P::resonance, 0.5f},
+                       {P::lfo1Shape, 3},     {P::lfo1Rate, 2.5f},      {P::mod1Source, 1}, {P::mod1Destination, 1},
+                       {P::mod1Amount, 0.3f}, {P::ampAttack, 1},        {P::ampRelease, 2}, {P::delayMix, 0.3f},
+                       {P::delayDivision, 2}, {P::delayFeedback, 0.4f}, {P::roomMix, 0.5f}, {P::roomSize, 0.9f},
+                       {P::drive, 0.33f}}));
     EXPECT_EQ(cosmic.bpm, 96.0f);
     EXPECT_EQ(cosmic.root, 72);
     EXPECT_EQ(cosmic.phrase, (std::vector<PreviewNote>{{72, 0.0f, 3.5f, 0.85f}}));
@@ -139,8 +148,8 @@ TEST(OrganicOrbit, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(cosmic.playingTip, "Hold MIDI 60–84 behind a groove. Motion sets how far the filter jumps.");
 
     EXPECT_EQ(pack.sequences.front(),
-              expectedSequence("nolve.seq.orbit.orbit-roll", "Orbit roll", "ORGANIC ORBIT", 100.0f, 0.15f, 1, 16,
-                               0.5f, std::set<int64_t>{2, 7, 12}, {_, _, 0, _, 0, _, _, 0, _, _, 3, _, 0, _, _, -2}));
+              expectedSequence("nolve.seq.orbit.orbit-roll", "Orbit roll", "ORGANIC ORBIT", 100.0f, 0.15f, 1, 16, 0.5f,
+                               std::set<int64_t>{2, 7, 12}, {_, _, 0, _, 0, _, _, 0, _, _, 3, _, 0, _, _, -2}));
     EXPECT_EQ(pack.sequences.back(),
               expectedSequence("nolve.seq.orbit.nebula-tones", "Nebula tones", "ORGANIC ORBIT", 90.0f, 0.0f, 0, 16,
                                1.0f, std::set<int64_t>{0}, {0, _, _, _, _, _, _, _, 3, _, _, _, 7, _, _, _}));
@@ -149,10 +158,9 @@ TEST(OrganicOrbit, FirstAndLastRowsOfEachTable) {
               (ArpPattern{"nolve.arp.orbit.orbit-spread", "Orbit spread", "ORGANIC ORBIT", 16,
                           arpSteps({0, _, _, 1, _, _, 2, _, _, 0, _, _, 1, _, 2, _},
                                    {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 2, 0}, everyFourthAccent, 0.9f)}));
-    EXPECT_EQ(pack.arps.back(),
-              (ArpPattern{"nolve.arp.orbit.cycle-seven", "Cycle seven", "ORGANIC ORBIT", 7,
-                          arpSteps({0, 1, 2, _, 1, 2, _, _, _, _, _, _, _, _, _, _}, octavesUp({4}),
-                                   accented({0, 4}, 0.95f, 0.68f), 0.6f)}));
+    EXPECT_EQ(pack.arps.back(), (ArpPattern{"nolve.arp.orbit.cycle-seven", "Cycle seven", "ORGANIC ORBIT", 7,
+                                            arpSteps({0, 1, 2, _, 1, 2, _, _, _, _, _, _, _, _, _, _}, octavesUp({4}),
+                                                     accented({0, 4}, 0.95f, 0.68f), 0.6f)}));
 }
 
 TEST(OrganicOrbit, StatedFacts) {
@@ -187,8 +195,8 @@ TEST(OrganicOrbit, StatedFacts) {
     EXPECT_EQ(dub[P::mod3Amount], 1.0f);
     EXPECT_EQ(dub[P::motionDivision], 0.0f);
     EXPECT_EQ(dub[P::motionOn], 0.0f);
-    EXPECT_EQ(laneOf(dub), (std::vector<float>{0, -0.9f, 0, 0, -0.9f, 0, -0.9f, 0, 0, -0.9f, 0, -0.9f, 0, 0, -0.9f,
-                                               -0.9f}));
+    EXPECT_EQ(laneOf(dub),
+              (std::vector<float>{0, -0.9f, 0, 0, -0.9f, 0, -0.9f, 0, 0, -0.9f, 0, -0.9f, 0, 0, -0.9f, -0.9f}));
 
     const SequencePattern& tabla = sequenceNamed(pack, "Tabla cycle");
     EXPECT_EQ(tabla.length, std::optional<int64_t>(7));
@@ -232,12 +240,19 @@ TEST(OrganicOrbit, StatedFacts) {
 TEST(PrismaticMind, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::prismaticMind();
     const PackSound& spore = pack.sounds.front();
-    EXPECT_EQ(spore.preset.patch,
-              expectedPatch("PSYCHEDELIC", "Spore drive", "ROLLING BASS", 142.0f,
-                            {{P::polyphony, 1}, {P::osc1Level, 0.85f}, {P::cutoff, 240}, {P::filterEnvelope, 3.7f},
-                             {P::filterDecay, 0.085f}, {P::filterSustain, 0}, {P::resonance, 0.24f}, {P::drive, 0.28f},
-                             {P::ampAttack, 0.003f}, {P::ampDecay, 0.13f}, {P::ampSustain, 0.08f},
-                             {P::ampRelease, 0.045f}}));
+    EXPECT_EQ(spore.preset.patch, expectedPatch("PSYCHEDELIC", "Spore drive", "ROLLING BASS", 142.0f,
+                                                {{P::polyphony, 1},
+                                                 {P::osc1Level, 0.85f},
+                                                 {P::cutoff, 240},
+                                                 {P::filterEnvelope, 3.7f},
+                                                 {P::filterDecay, 0.085f},
+                                                 {P::filterSustain, 0},
+                                                 {P::resonance, 0.24f},
+                                                 {P::drive, 0.28f},
+                                                 {P::ampAttack, 0.003f},
+                                                 {P::ampDecay, 0.13f},
+                                                 {P::ampSustain, 0.08f},
+                                                 {P::ampRelease, 0.045f}}));
     EXPECT_EQ(spore.bpm, 142.0f);
     EXPECT_EQ(spore.root, 36);
     EXPECT_EQ(spore.phrase, PackBuilder::bassPhrase(36, true));
@@ -247,14 +262,15 @@ TEST(PrismaticMind, FirstAndLastRowsOfEachTable) {
     const PackSound& violet = pack.sounds.back();
     EXPECT_EQ(violet.id(), "nolve.sound.psy.violet-horizon");
     EXPECT_EQ(violet.preset.tags, (std::vector<std::string>{"psychedelic", "sweep pad", "pilot"}));
-    EXPECT_EQ(violet.preset.patch,
-              expectedPatch("PSYCHEDELIC", "Violet horizon", "SWEEP PAD", 138.0f,
-                            {{P::osc1Wave, 2}, {P::osc2Wave, 0}, {P::osc2Level, 0.32f}, {P::osc2Fine, 9},
-                             {P::osc3Wave, 4}, {P::osc3Level, 0.025f}, {P::filterType, 5}, {P::cutoff, 1500},
-                             {P::resonance, 0.36f}, {P::ampAttack, 1.1f}, {P::ampRelease, 1.7f}, {P::filterAttack, 2},
-                             {P::filterEnvelope, 2}, {P::lfo1Rate, 0.17f}, {P::mod1Source, 1}, {P::mod1Destination, 1},
-                             {P::mod1Amount, 0.16f}, {P::delayMix, 0.12f}, {P::delayDivision, 5}, {P::roomMix, 0.28f},
-                             {P::roomSize, 0.65f}}));
+    EXPECT_EQ(
+        violet.preset.patch,
+        expectedPatch("PSYCHEDELIC", "Violet horizon", "SWEEP PAD", 138.0f,
+                      {{P::osc1Wave, 2},       {P::osc2Wave, 0},       {P::osc2Level, 0.32f}, {P::osc2Fine, 9},
+                       {P::osc3Wave, 4},       {P::osc3Level, 0.025f}, {P::filterType, 5},    {P::cutoff, 1500},
+                       {P::resonance, 0.36f},  {P::ampAttack, 1.1f},   {P::ampRelease, 1.7f}, {P::filterAttack, 2},
+                       {P::filterEnvelope, 2}, {P::lfo1Rate, 0.17f},   {P::mod1Source, 1},    {P::mod1Destination, 1},
+                       {P::mod1Amount, 0.16f}, {P::delayMix, 0.12f},   {P::delayDivision, 5}, {P::roomMix, 0.28f},
+                       {P::roomSize, 0.65f}}));
     EXPECT_EQ(violet.bpm, 138.0f);
     EXPECT_EQ(violet.root, 48);
     EXPECT_EQ(violet.phrase, PackBuilder::chordPhrase(48, true, false));
@@ -273,14 +289,12 @@ TEST(PrismaticMind, FirstAndLastRowsOfEachTable) {
     trail.steps[10].probability = 0.75f;
     EXPECT_EQ(pack.sequences.back(), trail);
 
-    EXPECT_EQ(pack.arps.front(),
-              (ArpPattern{"nolve.arp.psy.prism-lattice", "Prism lattice", "PRISMATIC MIND", 16,
-                          arpSteps({0, 1, 2, 1, 0, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 2}, octavesUp({3, 7, 11, 15}),
-                                   everyFourthAccent, 0.43f)}));
-    EXPECT_EQ(pack.arps.back(),
-              (ArpPattern{"nolve.arp.psy.spiral-door", "Spiral door", "PRISMATIC MIND", 7,
-                          arpSteps({0, 2, 1, _, 2, 0, 1, _, _, _, _, _, _, _, _, _}, octavesUp({1, 4, 6}),
-                                   everyFourthAccent, 0.62f)}));
+    EXPECT_EQ(pack.arps.front(), (ArpPattern{"nolve.arp.psy.prism-lattice", "Prism lattice", "PRISMATIC MIND", 16,
+                                             arpSteps({0, 1, 2, 1, 0, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 2},
+                                                      octavesUp({3, 7, 11, 15}), everyFourthAccent, 0.43f)}));
+    EXPECT_EQ(pack.arps.back(), (ArpPattern{"nolve.arp.psy.spiral-door", "Spiral door", "PRISMATIC MIND", 7,
+                                            arpSteps({0, 2, 1, _, 2, 0, 1, _, _, _, _, _, _, _, _, _},
+                                                     octavesUp({1, 4, 6}), everyFourthAccent, 0.62f)}));
 }
 
 TEST(PrismaticMind, StatedFacts) {
@@ -328,13 +342,14 @@ TEST(StringsBrassWinds, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::stringsBrassWinds();
     const PackSound& velour = pack.sounds.front();
     EXPECT_EQ(velour.preset.patch,
-              expectedPatch("ORCHESTRAL", "Velour section", "STRING ENSEMBLE", 96.0f,
-                            {{P::chorusMix, 0.35f}, {P::chorusRate, 0.6f}, {P::chorusDepth, 0.5f}, {P::osc1Level, 0.5f},
-                             {P::osc2Wave, 0}, {P::osc2Fine, -6}, {P::osc2Level, 0.4f}, {P::unisonCount, 4},
-                             {P::unisonDetune, 12}, {P::unisonWidth, 0.8f}, {P::filterType, 1}, {P::cutoff, 1800},
-                             {P::ampAttack, 0.45f}, {P::ampRelease, 1.2f}, {P::filterAttack, 0.6f},
-                             {P::filterEnvelope, 0.6f}, {P::lfo2Rate, 5.5f}, {P::mod3Source, 2},
-                             {P::mod3Destination, 0}, {P::mod3Amount, 0.012f}, {P::roomMix, 0.35f}}));
+              expectedPatch(
+                  "ORCHESTRAL", "Velour section", "STRING ENSEMBLE", 96.0f,
+                  {{P::chorusMix, 0.35f}, {P::chorusRate, 0.6f},  {P::chorusDepth, 0.5f},  {P::osc1Level, 0.5f},
+                   {P::osc2Wave, 0},      {P::osc2Fine, -6},      {P::osc2Level, 0.4f},    {P::unisonCount, 4},
+                   {P::unisonDetune, 12}, {P::unisonWidth, 0.8f}, {P::filterType, 1},      {P::cutoff, 1800},
+                   {P::ampAttack, 0.45f}, {P::ampRelease, 1.2f},  {P::filterAttack, 0.6f}, {P::filterEnvelope, 0.6f},
+                   {P::lfo2Rate, 5.5f},   {P::mod3Source, 2},     {P::mod3Destination, 0}, {P::mod3Amount, 0.012f},
+                   {P::roomMix, 0.35f}}));
     EXPECT_EQ(velour.bpm, 96.0f);
     EXPECT_EQ(velour.root, 60);
     EXPECT_EQ(velour.phrase, PackBuilder::padPhrase(60, false));
@@ -345,13 +360,24 @@ TEST(StringsBrassWinds, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(swell.id(), "nolve.sound.orch.orchestral-swell");
     EXPECT_EQ(swell.preset.tags,
               (std::vector<std::string>{"instrument", "swell pad", "pad", "orchestra", "calm", "unison"}));
-    EXPECT_EQ(swell.preset.patch,
-              expectedPatch("ORCHESTRAL", "Orchestral swell", "SWELL PAD", 76.0f,
-                            {{P::osc1Level, 0.45f}, {P::osc2Wave, 0}, {P::osc2Coarse, -12}, {P::osc2Level, 0.35f},
-                             {P::osc3Wave, 2}, {P::osc3Coarse, 12}, {P::osc3Level, 0.15f}, {P::unisonCount, 3},
-                             {P::unisonDetune, 10}, {P::unisonWidth, 0.7f}, {P::cutoff, 500}, {P::ampAttack, 1.6f},
-                             {P::ampRelease, 2}, {P::filterAttack, 2.2f}, {P::filterEnvelope, 2.5f},
-                             {P::roomMix, 0.45f}, {P::roomSize, 0.8f}}));
+    EXPECT_EQ(swell.preset.patch, expectedPatch("ORCHESTRAL", "Orchestral swell", "SWELL PAD", 76.0f,
+                                                {{P::osc1Level, 0.45f},
+                                                 {P::osc2Wave, 0},
+                                                 {P::osc2Coarse, -12},
+                                                 {P::osc2Level, 0.35f},
+                                                 {P::osc3Wave, 2},
+                                                 {P::osc3Coarse, 12},
+                                                 {P::osc3Level, 0.15f},
+                                                 {P::unisonCount, 3},
+                                                 {P::unisonDetune, 10},
+                                                 {P::unisonWidth, 0.7f},
+                                                 {P::cutoff, 500},
+                                                 {P::ampAttack, 1.6f},
+                                                 {P::ampRelease, 2},
+                                                 {P::filterAttack, 2.2f},
+                                                 {P::filterEnvelope, 2.5f},
+                                                 {P::roomMix, 0.45f},
+                                                 {P::roomSize, 0.8f}}));
     EXPECT_EQ(swell.bpm, 76.0f);
     EXPECT_EQ(swell.root, 48);
     EXPECT_EQ(swell.phrase, PackBuilder::padPhrase(48, false));
@@ -369,8 +395,8 @@ TEST(StringsBrassWinds, FirstAndLastRowsOfEachTable) {
                                std::nullopt, {0, _, _, _, _, _, -5, _, -7, _, _, _, _, _, -12, _}));
 
     EXPECT_EQ(pack.arps.front(), (ArpPattern{"nolve.arp.orch.bowed-rise", "Bowed rise", category, 16,
-                                             arpSteps({0, _, _, _, 1, _, _, _, 2, _, _, _, 3, _, _, _},
-                                                      octavesUp({12}), everyFourthAccent, 1.0f)}));
+                                             arpSteps({0, _, _, _, 1, _, _, _, 2, _, _, _, 3, _, _, _}, octavesUp({12}),
+                                                      everyFourthAccent, 1.0f)}));
     EXPECT_EQ(pack.arps.back(), (ArpPattern{"nolve.arp.orch.pizzicato-scatter", "Pizzicato scatter", category, 16,
                                             arpSteps({0, _, 2, _, _, 1, _, 3, _, 0, _, _, 2, _, 1, _},
                                                      octavesUp({2, 7, 14}), everyFourthAccent, 0.3f)}));
@@ -384,10 +410,10 @@ TEST(StringsBrassWinds, StatedFacts) {
               (std::vector<std::string>{"instrument", "pizzicato", "strings", "pizzicato", "mid"}));
 
     EXPECT_EQ(soundsUsingSequence(pack, "nolve.seq.orch.section-stabs"), 0u);
-    EXPECT_EQ(sequenceNamed(pack, "Section stabs"),
-              expectedSequence("nolve.seq.orch.section-stabs", "Section stabs", "STRINGS, BRASS & WINDS", 100.0f, 0.0f,
-                               1, 16, 0.3f, std::set<int64_t>{2, 12},
-                               {_, _, 0, _, _, _, 0, _, _, 3, _, _, 7, _, _, _}));
+    EXPECT_EQ(
+        sequenceNamed(pack, "Section stabs"),
+        expectedSequence("nolve.seq.orch.section-stabs", "Section stabs", "STRINGS, BRASS & WINDS", 100.0f, 0.0f, 1, 16,
+                         0.3f, std::set<int64_t>{2, 12}, {_, _, 0, _, _, _, 0, _, _, 3, _, _, 7, _, _, _}));
 
     for (const SequenceStep& step : sequenceNamed(pack, "Ostinato").steps) EXPECT_TRUE(step.enabled);
     for (const SequencePattern& q : pack.sequences) {
@@ -412,12 +438,12 @@ TEST(StringsBrassWinds, StatedFacts) {
     // Every phrase is a generator call on the sound's own root.
     using PB = PackBuilder;
     const std::vector<std::pair<std::string, std::vector<PreviewNote>>> phrases{
-        {"Velour section", PB::padPhrase(60, false)},  {"Cello solo", PB::leadPhrase(48, false)},
-        {"Pizzicato", PB::pluckPhrase(60)},            {"Brass section", PB::stabPhrase(60, true)},
-        {"Brass solo", PB::leadPhrase(60, true)},      {"Horn chamber", PB::padPhrase(55, true)},
-        {"Silver flute", PB::leadPhrase(72, true)},    {"Double reed", PB::leadPhrase(67, false)},
-        {"Chalumeau", PB::leadPhrase(55, false)},      {"Reed pipes", PB::pluckPhrase(72)},
-        {"Breath lead", PB::leadPhrase(72, false)},    {"Orchestral swell", PB::padPhrase(48, false)},
+        {"Velour section", PB::padPhrase(60, false)}, {"Cello solo", PB::leadPhrase(48, false)},
+        {"Pizzicato", PB::pluckPhrase(60)},           {"Brass section", PB::stabPhrase(60, true)},
+        {"Brass solo", PB::leadPhrase(60, true)},     {"Horn chamber", PB::padPhrase(55, true)},
+        {"Silver flute", PB::leadPhrase(72, true)},   {"Double reed", PB::leadPhrase(67, false)},
+        {"Chalumeau", PB::leadPhrase(55, false)},     {"Reed pipes", PB::pluckPhrase(72)},
+        {"Breath lead", PB::leadPhrase(72, false)},   {"Orchestral swell", PB::padPhrase(48, false)},
     };
     ASSERT_EQ(pack.sounds.size(), phrases.size());
     for (std::size_t i = 0; i < phrases.size(); ++i) {
@@ -435,15 +461,15 @@ TEST(VoiceAndChoir, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = FactorySoundPacks::voiceAndChoir();
     const PackSound& aether = pack.sounds.front();
     EXPECT_EQ(aether.preset.patch,
-              expectedPatch("VOICE", "Aether choir", "CHOIR", 84.0f,
-                            {{P::chorusMix, 0.3f}, {P::chorusRate, 0.45f}, {P::chorusDepth, 0.5f}, {P::osc1Mode, 1},
-                             {P::osc1TableA, 2}, {P::osc1TableB, 2}, {P::osc1Position, 0.3f}, {P::osc1Level, 0.5f},
-                             {P::osc2Mode, 1}, {P::osc2TableA, 2}, {P::osc2TableB, 2}, {P::osc2Position, 0.7f},
-                             {P::osc2Fine, -7}, {P::osc2Level, 0.4f}, {P::unisonCount, 3}, {P::unisonDetune, 9},
-                             {P::unisonWidth, 0.8f}, {P::filterType, 2}, {P::cutoff, 2600}, {P::resonance, 0.2f},
-                             {P::ampAttack, 0.9f}, {P::ampRelease, 1.8f}, {P::lfo1Rate, 0.15f}, {P::mod1Source, 1},
-                             {P::mod1Destination, 6}, {P::mod1Amount, 0.25f}, {P::roomMix, 0.4f},
-                             {P::roomSize, 0.75f}}));
+              expectedPatch(
+                  "VOICE", "Aether choir", "CHOIR", 84.0f,
+                  {{P::chorusMix, 0.3f},    {P::chorusRate, 0.45f}, {P::chorusDepth, 0.5f},  {P::osc1Mode, 1},
+                   {P::osc1TableA, 2},      {P::osc1TableB, 2},     {P::osc1Position, 0.3f}, {P::osc1Level, 0.5f},
+                   {P::osc2Mode, 1},        {P::osc2TableA, 2},     {P::osc2TableB, 2},      {P::osc2Position, 0.7f},
+                   {P::osc2Fine, -7},       {P::osc2Level, 0.4f},   {P::unisonCount, 3},     {P::unisonDetune, 9},
+                   {P::unisonWidth, 0.8f},  {P::filterType, 2},     {P::cutoff, 2600},       {P::resonance, 0.2f},
+                   {P::ampAttack, 0.9f},    {P::ampRelease, 1.8f},  {P::lfo1Rate, 0.15f},    {P::mod1Source, 1},
+                   {P::mod1Destination, 6}, {P::mod1Amount, 0.25f}, {P::roomMix, 0.4f},      {P::roomSize, 0.75f}}));
     EXPECT_EQ(aether.bpm, 84.0f);
     EXPECT_EQ(aether.root, 60);
     EXPECT_EQ(aether.phrase, PackBuilder::padPhrase(60, false));
@@ -454,16 +480,18 @@ TEST(VoiceAndChoir, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(chant.id(), "nolve.sound.voice.chant-pluck");
     EXPECT_EQ(chant.preset.tags,
               (std::vector<std::string>{"instrument", "chant pluck", "pluck", "chant", "mid", "wavetable"}));
-    EXPECT_EQ(chant.preset.patch,
-              expectedPatch("VOICE", "Chant pluck", "CHANT PLUCK", 108.0f,
-                            {{P::master, 1}, {P::osc1Mode, 1}, {P::osc1TableA, 2}, {P::osc1TableB, 2},
-                             {P::osc1Position, 0.35f}, {P::osc1Level, 0.9f}, {P::osc2Wave, 2}, {P::osc2Level, 0.3f},
-                             {P::filterType, 4}, {P::cutoff, 1800}, {P::resonance, 0.3f}, {P::filterEnvelope, 1.5f},
-                             {P::filterDecay, 0.12f}, {P::filterSustain, 0}, {P::ampAttack, 0.003f},
-                             {P::ampDecay, 0.35f}, {P::ampSustain, 0}, {P::ampRelease, 0.4f}, {P::auxAttack, 0.001f},
-                             {P::auxDecay, 0.15f}, {P::auxSustain, 0}, {P::mod3Source, 4}, {P::mod3Destination, 6},
-                             {P::mod3Amount, 0.4f}, {P::delayMix, 0.22f}, {P::delayDivision, 4},
-                             {P::delayFeedback, 0.35f}, {P::roomMix, 0.25f}, {P::drive, 0.33f}}));
+    EXPECT_EQ(
+        chant.preset.patch,
+        expectedPatch(
+            "VOICE", "Chant pluck", "CHANT PLUCK", 108.0f,
+            {{P::master, 1},           {P::osc1Mode, 1},      {P::osc1TableA, 2},        {P::osc1TableB, 2},
+             {P::osc1Position, 0.35f}, {P::osc1Level, 0.9f},  {P::osc2Wave, 2},          {P::osc2Level, 0.3f},
+             {P::filterType, 4},       {P::cutoff, 1800},     {P::resonance, 0.3f},      {P::filterEnvelope, 1.5f},
+             {P::filterDecay, 0.12f},  {P::filterSustain, 0}, {P::ampAttack, 0.003f},    {P::ampDecay, 0.35f},
+             {P::ampSustain, 0},       {P::ampRelease, 0.4f}, {P::auxAttack, 0.001f},    {P::auxDecay, 0.15f},
+             {P::auxSustain, 0},       {P::mod3Source, 4},    {P::mod3Destination, 6},   {P::mod3Amount, 0.4f},
+             {P::delayMix, 0.22f},     {P::delayDivision, 4}, {P::delayFeedback, 0.35f}, {P::roomMix, 0.25f},
+             {P::drive, 0.33f}}));
     EXPECT_EQ(chant.bpm, 108.0f);
     EXPECT_EQ(chant.root, 67);
     EXPECT_EQ(chant.phrase, PackBuilder::pluckPhrase(67));
@@ -483,11 +511,11 @@ TEST(VoiceAndChoir, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(pack.sequences.back(), talk);
 
     EXPECT_EQ(pack.arps.front(), (ArpPattern{"nolve.arp.voice.choral-rise", "Choral rise", "VOICE & CHOIR", 16,
-                                             arpSteps({0, _, _, _, _, _, _, _, 1, _, _, _, 2, _, _, _},
-                                                      octavesUp({12}), everyFourthAccent, 1.0f)}));
+                                             arpSteps({0, _, _, _, _, _, _, _, 1, _, _, _, 2, _, _, _}, octavesUp({12}),
+                                                      everyFourthAccent, 1.0f)}));
     EXPECT_EQ(pack.arps.back(), (ArpPattern{"nolve.arp.voice.chant-cycle", "Chant cycle", "VOICE & CHOIR", 7,
-                                            arpSteps({0, 1, _, 2, 1, _, 0, _, _, _, _, _, _, _, _, _},
-                                                     octavesUp({3}), everyFourthAccent, 0.8f)}));
+                                            arpSteps({0, 1, _, 2, 1, _, 0, _, _, _, _, _, _, _, _, _}, octavesUp({3}),
+                                                     everyFourthAccent, 0.8f)}));
 }
 
 TEST(VoiceAndChoir, StatedFacts) {
@@ -497,9 +525,9 @@ TEST(VoiceAndChoir, StatedFacts) {
     EXPECT_EQ(talkBox.preset.tags,
               (std::vector<std::string>{"instrument", "talk box", "lead", "talk box", "driving", "wavetable"}));
 
-    const std::vector<std::pair<std::string, float>> masters{
-        {"Aether choir", 0.5f},  {"Vocoder chord", 0.5f},   {"Vowel morph pad", 0.5f},
-        {"Formant bass", 0.75f}, {"Breath texture", 0.88f}, {"Humming pad", 0.24f}};
+    const std::vector<std::pair<std::string, float>> masters{{"Aether choir", 0.5f},    {"Vocoder chord", 0.5f},
+                                                             {"Vowel morph pad", 0.5f}, {"Formant bass", 0.75f},
+                                                             {"Breath texture", 0.88f}, {"Humming pad", 0.24f}};
     const std::set<std::string> mono{"Vowel lead", "Formant bass", "Talk box lead"};
     const std::set<std::string> fourVoices{"Whisper", "Throat drone", "Breath texture"};
     std::size_t mostTags = 0;
@@ -551,10 +579,9 @@ TEST(VoiceAndChoir, StatedFacts) {
     EXPECT_EQ(soundNamed(pack, "Whisper").phrase, held60);
     EXPECT_EQ(soundNamed(pack, "Throat drone").phrase, (std::vector<PreviewNote>{{36, 0.0f, 3.5f, 0.85f}}));
     EXPECT_EQ(soundNamed(pack, "Breath texture").phrase, (std::vector<PreviewNote>{{72, 0.0f, 3.5f, 0.85f}}));
-    EXPECT_EQ(soundNamed(pack, "Formant bass").phrase, (std::vector<PreviewNote>{{36, 0.0f, 0.7f, 0.8f},
-                                                                                 {43, 1.5f, 0.35f, 0.8f},
-                                                                                 {36, 2.25f, 0.5f, 0.8f},
-                                                                                 {46, 3.5f, 0.3f, 0.8f}}));
+    EXPECT_EQ(soundNamed(pack, "Formant bass").phrase,
+              (std::vector<PreviewNote>{
+                  {36, 0.0f, 0.7f, 0.8f}, {43, 1.5f, 0.35f, 0.8f}, {36, 2.25f, 0.5f, 0.8f}, {46, 3.5f, 0.3f, 0.8f}}));
     EXPECT_EQ(soundNamed(pack, "Formant bass").phrase, PackBuilder::bassPhrase(36, false));
 
     for (const SequencePattern& q : pack.sequences) {

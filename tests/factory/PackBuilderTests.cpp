@@ -21,8 +21,8 @@ namespace {
 using Accents = std::optional<std::set<int64_t>>;
 
 PackSpec dubSpec() {
-    return PackSpec{"dub", "Echo Chamber", "Dub", "DUB", "Echo and sub.", "dub", {"pilot"}, 1.0f,
-                    "nolve.pack.echo-chamber"};
+    return PackSpec{"dub", "Echo Chamber",           "Dub", "DUB", "Echo and sub.", "dub", {"pilot"},
+                    1.0f,  "nolve.pack.echo-chamber"};
 }
 
 // --- makeStep ---
@@ -43,8 +43,8 @@ class MakeStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(MakeStep, SetsNoteEnabledAndVelocityAndNothingElse) {
     const StepCase& c = GetParam();
     const SequenceStep step = PackBuilder::makeStep(c.index, c.note, c.accents, c.gate);
-    const SequenceStep expected{c.note.value_or(0), c.velocity, c.gate, c.note.has_value(), 1.0f, 1, 0.0f,
-                                false,              false,      false,  0.0f};
+    const SequenceStep expected{
+        c.note.value_or(0), c.velocity, c.gate, c.note.has_value(), 1.0f, 1, 0.0f, false, false, false, 0.0f};
     EXPECT_EQ(step, expected);
 }
 
@@ -114,7 +114,8 @@ TEST(MakeArp, RestsAreDisabledWithNoteIndexZero) {
     steps[0] = 5;
     const ArpPattern p = builder.makeArp("a", "A", steps, 16, 0.5f, {}, std::nullopt, std::nullopt);
     EXPECT_EQ(p.steps[0], (ArpStep{5, 0, 0.95f, 0.5f, true}));
-    for (std::size_t i = 1; i < 16; ++i) EXPECT_EQ(p.steps[i], (ArpStep{0, 0, i % 4 == 0 ? 0.95f : 0.68f, 0.5f, false}));
+    for (std::size_t i = 1; i < 16; ++i)
+        EXPECT_EQ(p.steps[i], (ArpStep{0, 0, i % 4 == 0 ? 0.95f : 0.68f, 0.5f, false}));
 }
 
 TEST(MakeArpDeathTest, WrongStepCountOrShortOctaveListStops) {
@@ -165,28 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
         PhraseCase{"bass straight 48", [] { return PackBuilder::bassPhrase(48, false); },
                    zipped({48, 55, 48, 58}, {0.0f, 1.5f, 2.25f, 3.5f}, {0.7f, 0.35f, 0.5f, 0.3f}, {0.8f})},
         PhraseCase{"pluck 60", [] { return PackBuilder::pluckPhrase(60); },
-                   zipped({60, 67, 72, 63, 70, 67, 75, 72}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f},
-                          {0.28f}, {0.85f, 0.65f, 0.85f, 0.65f, 0.85f, 0.65f, 0.85f, 0.65f})},
+                   zipped({60, 67, 72, 63, 70, 67, 75, 72}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f}, {0.28f},
+                          {0.85f, 0.65f, 0.85f, 0.65f, 0.85f, 0.65f, 0.85f, 0.65f})},
         PhraseCase{"chord short minor 48", [] { return PackBuilder::chordPhrase(48, false, false); },
                    zipped({48, 51, 55, 48, 51, 55, 48, 51, 55, 48, 51, 55},
-                          {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 1.5f, 2.5f, 2.5f, 2.5f, 3.5f, 3.5f, 3.5f}, {0.16f},
-                          {0.8f})},
+                          {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 1.5f, 2.5f, 2.5f, 2.5f, 3.5f, 3.5f, 3.5f}, {0.16f}, {0.8f})},
         PhraseCase{"chord sustained major 60", [] { return PackBuilder::chordPhrase(60, true, true); },
                    zipped({60, 64, 67}, {0.0f}, {3.0f}, {0.8f})},
         PhraseCase{"broken chord major 60", [] { return PackBuilder::brokenChordPhrase(60, true); },
-                   zipped({60, 64, 67, 72, 67, 64, 60, 55}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f},
-                          {0.9f}, {0.9f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f})},
+                   zipped({60, 64, 67, 72, 67, 64, 60, 55}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f}, {0.9f},
+                          {0.9f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f})},
         PhraseCase{"broken chord minor 60", [] { return PackBuilder::brokenChordPhrase(60, false); },
-                   zipped({60, 63, 67, 72, 67, 63, 60, 55}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f},
-                          {0.9f}, {0.9f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f})},
-        PhraseCase{"stab major 48", [] { return PackBuilder::stabPhrase(48, true); },
-                   zipped({48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55,
-                           60},
-                          {0.0f,  0.0f,  0.0f,  0.0f, 0.75f, 0.75f, 0.75f, 0.75f, 1.5f, 1.5f, 1.5f, 1.5f,
-                           2.5f,  2.5f,  2.5f,  2.5f, 3.0f,  3.0f,  3.0f,  3.0f,  3.5f, 3.5f, 3.5f, 3.5f},
-                          {0.2f},
-                          {0.95f, 0.95f, 0.95f, 0.95f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f,
-                           0.95f, 0.95f, 0.95f, 0.95f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f})},
+                   zipped({60, 63, 67, 72, 67, 63, 60, 55}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f}, {0.9f},
+                          {0.9f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f})},
+        PhraseCase{
+            "stab major 48", [] { return PackBuilder::stabPhrase(48, true); },
+            zipped({48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60, 48, 52, 55, 60},
+                   {0.0f, 0.0f, 0.0f, 0.0f, 0.75f, 0.75f, 0.75f, 0.75f, 1.5f, 1.5f, 1.5f, 1.5f,
+                    2.5f, 2.5f, 2.5f, 2.5f, 3.0f,  3.0f,  3.0f,  3.0f,  3.5f, 3.5f, 3.5f, 3.5f},
+                   {0.2f}, {0.95f, 0.95f, 0.95f, 0.95f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f,
+                            0.95f, 0.95f, 0.95f, 0.95f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f, 0.72f})},
         PhraseCase{"pad major 60", [] { return PackBuilder::padPhrase(60, true); },
                    zipped({48, 60, 64, 67, 72}, {0.0f}, {3.5f}, {0.8f})},
         PhraseCase{"pad minor below note 0", [] { return PackBuilder::padPhrase(5, false); },
@@ -212,7 +211,7 @@ TEST(PhrasesDeathTest, AnOverflowingNoteStops) {
     EXPECT_DEATH(PackBuilder::bassPhrase(top, false), "overflows");
     EXPECT_DEATH(PackBuilder::padPhrase(bottom, true), "overflows");
     EXPECT_DEATH(PackBuilder::brokenChordPhrase(bottom + 4, true), "overflows");  // the -5 below the root
-    EXPECT_EQ(PackBuilder::hitPhrase(top, false).front().note, top);             // offset 0 never overflows
+    EXPECT_EQ(PackBuilder::hitPhrase(top, false).front().note, top);              // offset 0 never overflows
 }
 
 // --- makePatch ---
@@ -227,12 +226,12 @@ TEST(MakePatch, WritesTheEighteenHouseValuesOverInit) {
     ASSERT_EQ(patch.values.size(), std::size_t(Parameter::count));
 
     const std::vector<ParameterValue> house{
-        {Parameter::master, 0.5f},     {Parameter::polyphony, 8.0f},      {Parameter::bpm, 76.0f},
-        {Parameter::osc2Level, 0.0f},  {Parameter::osc3Level, 0.0f},      {Parameter::osc1Pan, 0.0f},
-        {Parameter::osc2Pan, 0.0f},    {Parameter::osc2Fine, 0.0f},       {Parameter::drift, 0.03f},
-        {Parameter::filterEnvelope, 0.0f}, {Parameter::mod1Amount, 0.0f}, {Parameter::mod2Destination, 1.0f},
-        {Parameter::mod2Amount, 0.28f}, {Parameter::delayMix, 0.0f},      {Parameter::roomMix, 0.0f},
-        {Parameter::delaySync, 1.0f},  {Parameter::delayDivision, 3.0f},  {Parameter::macroProfile, 1.0f},
+        {Parameter::master, 0.5f},         {Parameter::polyphony, 8.0f},     {Parameter::bpm, 76.0f},
+        {Parameter::osc2Level, 0.0f},      {Parameter::osc3Level, 0.0f},     {Parameter::osc1Pan, 0.0f},
+        {Parameter::osc2Pan, 0.0f},        {Parameter::osc2Fine, 0.0f},      {Parameter::drift, 0.03f},
+        {Parameter::filterEnvelope, 0.0f}, {Parameter::mod1Amount, 0.0f},    {Parameter::mod2Destination, 1.0f},
+        {Parameter::mod2Amount, 0.28f},    {Parameter::delayMix, 0.0f},      {Parameter::roomMix, 0.0f},
+        {Parameter::delaySync, 1.0f},      {Parameter::delayDivision, 3.0f}, {Parameter::macroProfile, 1.0f},
     };
     std::vector<float> expected;
     for (Parameter p : Parameter::allCases()) expected.push_back(p.initValue());
@@ -272,14 +271,31 @@ TEST(MergedOverrides, KeepsBaseOrderReplacesSharedParametersAndAppendsTheRest) {
 // --- buildPack ---
 
 SoundRecipe subBass() {
-    return SoundRecipe{"Foundation", "SUB BASS", "foundation", 76.0f, 36, PackBuilder::bassPhrase(36, false), false,
-                       {}, "dub-one", "dub-arp", "A sub.", "Play low.",
+    return SoundRecipe{"Foundation",
+                       "SUB BASS",
+                       "foundation",
+                       76.0f,
+                       36,
+                       PackBuilder::bassPhrase(36, false),
+                       false,
+                       {},
+                       "dub-one",
+                       "dub-arp",
+                       "A sub.",
+                       "Play low.",
                        {{Parameter::master, 0.9f}, {Parameter::cutoff, 99999.0f}, {Parameter::osc1Wave, 3.0f}}};
 }
 
 SequenceRecipe dubOne() {
     using F = StepEdit::Field;
-    return SequenceRecipe{"dub-one", "Dub one", 76.0f, 0.1f, 0, 7, 0.5f, std::nullopt,
+    return SequenceRecipe{"dub-one",
+                          "Dub one",
+                          76.0f,
+                          0.1f,
+                          0,
+                          7,
+                          0.5f,
+                          std::nullopt,
                           {0, std::nullopt, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
                           {{1, F::enabled, 1.0f},
                            {1, F::note, -5.0f},
@@ -297,8 +313,8 @@ SequenceRecipe dubOne() {
 }
 
 ArpRecipe dubArp() {
-    return ArpRecipe{"dub-arp", "Dub arp", 5, 0.6f, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, {1}, std::nullopt,
-                     std::nullopt};
+    return ArpRecipe{"dub-arp", "Dub arp",    5,           0.6f, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
+                     {1},       std::nullopt, std::nullopt};
 }
 
 TEST(BuildPack, EchoChamberSoundGetsTagsIdsAndItsOverrides) {
@@ -359,13 +375,14 @@ TEST(BuildPack, SequencesUseMakeStepThenTheEditsInOrder) {
     SequenceStep last = PackBuilder::makeStep(15, 7, std::nullopt, 0.5f);
     last.enabled = false;
     EXPECT_EQ(seq.steps[15], last);
-    for (int64_t i : {0, 3, 4, 5, 13, 14}) EXPECT_EQ(seq.steps[std::size_t(i)], PackBuilder::makeStep(i, 0, std::nullopt, 0.5f));
+    for (int64_t i : {0, 3, 4, 5, 13, 14})
+        EXPECT_EQ(seq.steps[std::size_t(i)], PackBuilder::makeStep(i, 0, std::nullopt, 0.5f));
     EXPECT_EQ(seq.validated(), seq);
 
     ASSERT_EQ(pack.arps.size(), 1u);
-    EXPECT_EQ(pack.arps[0], PackBuilder{dubSpec()}.makeArp("dub-arp", "Dub arp",
-                                                           {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, 5, 0.6f,
-                                                           {1}, std::nullopt, std::nullopt));
+    EXPECT_EQ(pack.arps[0],
+              PackBuilder{dubSpec()}.makeArp("dub-arp", "Dub arp", {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, 5,
+                                             0.6f, {1}, std::nullopt, std::nullopt));
 }
 
 TEST(BuildPackDeathTest, ProgrammingErrorsInTheTablesStop) {

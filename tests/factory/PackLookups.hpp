@@ -23,26 +23,30 @@ const Record& findBy(const std::vector<Record>& records, Key key, const std::str
 }
 
 inline const PackSound& soundNamed(const SoundPack& pack, const std::string& name) {
-    return findBy(pack.sounds, [](const PackSound& s) { return s.preset.patch.name; }, name, "sound");
+    return findBy(
+        pack.sounds, [](const PackSound& s) { return s.preset.patch.name; }, name, "sound");
 }
 inline const SequencePattern& sequenceNamed(const SoundPack& pack, const std::string& name) {
-    return findBy(pack.sequences, [](const SequencePattern& s) { return s.name; }, name, "sequence");
+    return findBy(
+        pack.sequences, [](const SequencePattern& s) { return s.name; }, name, "sequence");
 }
 inline const SequencePattern& sequenceWithID(const SoundPack& pack, const std::string& id) {
-    return findBy(pack.sequences, [](const SequencePattern& s) { return s.id; }, id, "sequence");
+    return findBy(
+        pack.sequences, [](const SequencePattern& s) { return s.id; }, id, "sequence");
 }
 inline const ArpPattern& arpNamed(const SoundPack& pack, const std::string& name) {
-    return findBy(pack.arps, [](const ArpPattern& a) { return a.name; }, name, "arpeggio pattern");
+    return findBy(
+        pack.arps, [](const ArpPattern& a) { return a.name; }, name, "arpeggio pattern");
 }
 inline const ArpPattern& arpWithID(const SoundPack& pack, const std::string& id) {
-    return findBy(pack.arps, [](const ArpPattern& a) { return a.id; }, id, "arpeggio pattern");
+    return findBy(
+        pack.arps, [](const ArpPattern& a) { return a.id; }, id, "arpeggio pattern");
 }
-
 
 // How many sounds of the pack play the sequence or arpeggio pattern with this id.
 inline std::size_t soundsUsingSequence(const SoundPack& pack, const std::string& id) {
-    return std::size_t(std::count_if(pack.sounds.begin(), pack.sounds.end(),
-                                     [&](const PackSound& s) { return s.sequenceID == id; }));
+    return std::size_t(
+        std::count_if(pack.sounds.begin(), pack.sounds.end(), [&](const PackSound& s) { return s.sequenceID == id; }));
 }
 inline std::size_t soundsUsingArp(const SoundPack& pack, const std::string& id) {
     return std::size_t(

@@ -51,10 +51,22 @@ Patch expectedPatch(const Base& base, const std::string& name, const std::string
                     const std::vector<ParameterValue>& overrides) {
     Patch patch(name, "SIGNAL ARCHIVE · " + family);
     std::vector<ParameterValue> values{
-        {P::master, base.master}, {P::polyphony, base.polyphony}, {P::bpm, bpm},       {P::osc1Level, 0.7f},
-        {P::osc2Level, 0},        {P::osc3Level, 0},              {P::osc1Pan, 0},     {P::osc2Pan, 0},
-        {P::osc2Fine, 0},         {P::drift, 0.02f},              {P::spread, base.spread}, {P::filterEnvelope, 0},
-        {P::mod1Amount, 0},       {P::mod2Amount, 0},             {P::delayMix, 0},    {P::roomMix, 0},
+        {P::master, base.master},
+        {P::polyphony, base.polyphony},
+        {P::bpm, bpm},
+        {P::osc1Level, 0.7f},
+        {P::osc2Level, 0},
+        {P::osc3Level, 0},
+        {P::osc1Pan, 0},
+        {P::osc2Pan, 0},
+        {P::osc2Fine, 0},
+        {P::drift, 0.02f},
+        {P::spread, base.spread},
+        {P::filterEnvelope, 0},
+        {P::mod1Amount, 0},
+        {P::mod2Amount, 0},
+        {P::delayMix, 0},
+        {P::roomMix, 0},
     };
     if (base.syncedDelay) values.insert(values.end(), {{P::delaySync, 1}, {P::delayDivision, 3}});
     values.insert(values.end(), overrides.begin(), overrides.end());
@@ -74,8 +86,8 @@ ArpPattern expectedArp(const std::string& slug, const std::string& name, float g
                        const std::vector<int64_t>& octaves, float first, float other) {
     ArpPattern out{"nolve.arp.archive." + slug, name, "SIGNAL ARCHIVE", 16, {}};
     for (std::size_t i = 0; i < 16; ++i) {
-        out.steps.push_back(ArpStep{notes[i].value_or(0), octaves[i], i % 4 == 0 ? first : other, gate,
-                                    notes[i].has_value()});
+        out.steps.push_back(
+            ArpStep{notes[i].value_or(0), octaves[i], i % 4 == 0 ? first : other, gate, notes[i].has_value()});
     }
     return out;
 }
@@ -174,45 +186,52 @@ INSTANTIATE_TEST_SUITE_P(Packs, ArchivePacks, ::testing::ValuesIn(archiveRows),
 TEST(ArchiveMotion, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = motion();
     const PackSound& squelch = pack.sounds.front();
-    EXPECT_EQ(squelch.preset.patch,
-              expectedPatch(motionBase, "Silver Squelch", "ACID BASS", 124,
-                            {{P::master, 0.72f}, {P::polyphony, 1}, {P::osc1Wave, 0}, {P::osc1Level, 0.77f},
-                             {P::osc2Wave, 1}, {P::osc2Width, 0.39f}, {P::osc2Level, 0.18f}, {P::filterType, 0},
-                             {P::cutoff, 410}, {P::resonance, 0.76f}, {P::filterEnvelope, 4.3f},
-                             {P::filterDecay, 0.22f}, {P::filterSustain, 0}, {P::filterRelease, 0.08f},
-                             {P::ampAttack, 0.002f}, {P::ampDecay, 0.18f}, {P::ampSustain, 0.68f},
-                             {P::ampRelease, 0.06f}, {P::drive, 0.28f}, {P::glide, 0}}));
+    EXPECT_EQ(
+        squelch.preset.patch,
+        expectedPatch(
+            motionBase, "Silver Squelch", "ACID BASS", 124,
+            {{P::master, 0.72f},     {P::polyphony, 1},         {P::osc1Wave, 0},          {P::osc1Level, 0.77f},
+             {P::osc2Wave, 1},       {P::osc2Width, 0.39f},     {P::osc2Level, 0.18f},     {P::filterType, 0},
+             {P::cutoff, 410},       {P::resonance, 0.76f},     {P::filterEnvelope, 4.3f}, {P::filterDecay, 0.22f},
+             {P::filterSustain, 0},  {P::filterRelease, 0.08f}, {P::ampAttack, 0.002f},    {P::ampDecay, 0.18f},
+             {P::ampSustain, 0.68f}, {P::ampRelease, 0.06f},    {P::drive, 0.28f},         {P::glide, 0}}));
     EXPECT_EQ(squelch.bpm, 124.0f);
     EXPECT_EQ(squelch.root, 36);
-    EXPECT_EQ(squelch.phrase, (std::vector<PreviewNote>{{36, 0, 0.25f, 0.8f}, {48, 0.5f, 0.42f, 0.8f},
-                                                        {43, 1, 0.24f, 0.8f}, {36, 1.5f, 0.5f, 0.8f},
-                                                        {39, 2.5f, 0.25f, 0.8f}, {48, 3, 0.42f, 0.8f}}));
+    EXPECT_EQ(squelch.phrase, (std::vector<PreviewNote>{{36, 0, 0.25f, 0.8f},
+                                                        {48, 0.5f, 0.42f, 0.8f},
+                                                        {43, 1, 0.24f, 0.8f},
+                                                        {36, 1.5f, 0.5f, 0.8f},
+                                                        {39, 2.5f, 0.25f, 0.8f},
+                                                        {48, 3, 0.42f, 0.8f}}));
     EXPECT_EQ(squelch.summary, "A resonant saw and pulse bass with step accents, ties and slides.");
-    EXPECT_EQ(squelch.playingTip, "Load Acid Lantern, then raise Resonance and sweep Brightness. Tie a step into a "
-                                  "Slide for a connected phrase.");
+    EXPECT_EQ(squelch.playingTip,
+              "Load Acid Lantern, then raise Resonance and sweep Brightness. Tie a step into a "
+              "Slide for a connected phrase.");
 
     const PackSound& chrome = pack.sounds.back();
     EXPECT_EQ(chrome.id(), "nolve.sound.archive.chrome-pressure");
     EXPECT_EQ(chrome.preset.tags,
               (std::vector<std::string>{"signal archive", "electro bass", "articulation", "audition"}));
-    EXPECT_EQ(chrome.preset.patch,
-              expectedPatch(motionBase, "Chrome Pressure", "ELECTRO BASS", 128,
-                            {{P::polyphony, 1}, {P::osc1Wave, 0}, {P::osc1Level, 0.71f}, {P::osc2Wave, 1},
-                             {P::osc2Width, 0.38f}, {P::osc2Coarse, -12}, {P::osc2Level, 0.23f}, {P::osc3Wave, 3},
-                             {P::osc3Coarse, -12}, {P::osc3Level, 0.2f}, {P::filterType, 6}, {P::cutoff, 920},
-                             {P::resonance, 0.28f}, {P::filterEnvelope, 1.5f}, {P::filterDecay, 0.13f},
-                             {P::filterSustain, 0.12f}, {P::ampAttack, 0.003f}, {P::ampDecay, 0.22f},
-                             {P::ampSustain, 0.66f}, {P::ampRelease, 0.08f}, {P::drive, 0.57f},
-                             {P::duckDepth, 0.52f}}));
+    EXPECT_EQ(
+        chrome.preset.patch,
+        expectedPatch(
+            motionBase, "Chrome Pressure", "ELECTRO BASS", 128,
+            {{P::polyphony, 1},      {P::osc1Wave, 0},          {P::osc1Level, 0.71f},   {P::osc2Wave, 1},
+             {P::osc2Width, 0.38f},  {P::osc2Coarse, -12},      {P::osc2Level, 0.23f},   {P::osc3Wave, 3},
+             {P::osc3Coarse, -12},   {P::osc3Level, 0.2f},      {P::filterType, 6},      {P::cutoff, 920},
+             {P::resonance, 0.28f},  {P::filterEnvelope, 1.5f}, {P::filterDecay, 0.13f}, {P::filterSustain, 0.12f},
+             {P::ampAttack, 0.003f}, {P::ampDecay, 0.22f},      {P::ampSustain, 0.66f},  {P::ampRelease, 0.08f},
+             {P::drive, 0.57f},      {P::duckDepth, 0.52f}}));
     EXPECT_EQ(chrome.sequenceID, "nolve.seq.archive.chrome-grid");
     EXPECT_EQ(chrome.arpID, squelch.arpID);  // the same pattern as Silver Squelch
     EXPECT_EQ(chrome.phrase, halfBeatNotes({36, 36, 36, 43, 36, 36, 36, 43}, 0.34f, std::vector<float>(8, 0.8f)));
-    EXPECT_EQ(chrome.playingTip, "Play short MIDI 36–48 notes or load Chrome Grid. Duck Depth sets the club-style "
-                                 "pulse.");
+    EXPECT_EQ(chrome.playingTip,
+              "Play short MIDI 36–48 notes or load Chrome Grid. Duck Depth sets the club-style "
+              "pulse.");
 
-    SequencePattern lantern = expectedSequence("acid-lantern", "Acid Lantern", 124, 0.62f, std::nullopt,
-                                               beatVelocities(0, 0.94f, 0.7f),
-                                               {0, 12, 7, 0, _, 3, 12, 7, 0, 0, 10, 7, _, 3, 12, 0});
+    SequencePattern lantern =
+        expectedSequence("acid-lantern", "Acid Lantern", 124, 0.62f, std::nullopt, beatVelocities(0, 0.94f, 0.7f),
+                         {0, 12, 7, 0, _, 3, 12, 7, 0, 0, 10, 7, _, 3, 12, 0});
     for (std::size_t i : {0, 5, 8, 13}) {
         lantern.steps[i].accent = true;
         lantern.steps[i].velocity = 0.98f;
@@ -229,9 +248,9 @@ TEST(ArchiveMotion, FirstAndLastRowsOfEachTable) {
               expectedSequence("chrome-grid", "Chrome Grid", 128, 0.58f, std::nullopt, beatVelocities(0, 0.94f, 0.7f),
                                {0, _, 0, 7, 0, _, 0, 7, 0, _, 3, 7, 0, _, 0, 10}));
 
-    EXPECT_EQ(pack.arps.front(), expectedArp("acid-spiral", "Acid Spiral", 0.44f,
-                                             {0, 1, 0, 2, 0, _, 1, 2, 0, 1, 0, 2, 1, 0, 2, _}, upperHalf, 0.95f,
-                                             0.72f));
+    EXPECT_EQ(pack.arps.front(),
+              expectedArp("acid-spiral", "Acid Spiral", 0.44f, {0, 1, 0, 2, 0, _, 1, 2, 0, 1, 0, 2, 1, 0, 2, _},
+                          upperHalf, 0.95f, 0.72f));
     EXPECT_EQ(pack.arps.back(), expectedArp("halo-orbit", "Halo Orbit", 0.9f,
                                             {0, _, 1, _, 2, _, 1, _, 0, _, 1, _, 2, _, 1, _}, upperHalf, 0.95f, 0.72f));
 }
@@ -282,9 +301,12 @@ TEST(ArchiveMotion, StatedFacts) {
     EXPECT_EQ(stack[P::osc1Level], 0.78f);
     EXPECT_EQ(stack[P::osc3Level], 0.0f);
     EXPECT_EQ(stack[P::unisonCount], 7.0f);
-    EXPECT_EQ(sunburst.phrase, (std::vector<PreviewNote>{{60, 0, 1.7f, 0.8f}, {63, 0, 1.7f, 0.8f},
-                                                         {67, 0, 1.7f, 0.8f}, {60, 2, 1.7f, 0.8f},
-                                                         {65, 2, 1.7f, 0.8f}, {69, 2, 1.7f, 0.8f}}));
+    EXPECT_EQ(sunburst.phrase, (std::vector<PreviewNote>{{60, 0, 1.7f, 0.8f},
+                                                         {63, 0, 1.7f, 0.8f},
+                                                         {67, 0, 1.7f, 0.8f},
+                                                         {60, 2, 1.7f, 0.8f},
+                                                         {65, 2, 1.7f, 0.8f},
+                                                         {69, 2, 1.7f, 0.8f}}));
 
     // The base polyphony and master hold unless a sound writes its own.
     EXPECT_EQ(soundNamed(pack, "Silver Squelch").preset.patch[P::master], 0.72f);
@@ -302,14 +324,15 @@ TEST(ArchiveMotion, StatedFacts) {
 TEST(ArchiveSpectrum, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = spectrum();
     const PackSound& glass = pack.sounds.front();
-    EXPECT_EQ(glass.preset.patch,
-              expectedPatch(spectrumBase, "Glass Electric", "FM KEYS", 108,
-                            {{P::osc1Wave, 3}, {P::osc1Level, 0.28f}, {P::osc2Wave, 3}, {P::osc2Coarse, 12},
-                             {P::osc2Level, 0.08f}, {P::fmMix, 0.82f}, {P::fmRatio, 7.03f}, {P::fmIndex, 4.7f},
-                             {P::filterType, 2}, {P::cutoff, 9000}, {P::resonance, 0.05f}, {P::auxAttack, 0.001f},
-                             {P::auxDecay, 0.33f}, {P::auxSustain, 0}, {P::auxRelease, 0.06f},
-                             {P::ampAttack, 0.002f}, {P::ampDecay, 1.55f}, {P::ampSustain, 0.18f},
-                             {P::ampRelease, 0.64f}, {P::ensembleMix, 0.16f}, {P::roomMix, 0.11f}}));
+    EXPECT_EQ(
+        glass.preset.patch,
+        expectedPatch(spectrumBase, "Glass Electric", "FM KEYS", 108,
+                      {{P::osc1Wave, 3},      {P::osc1Level, 0.28f},  {P::osc2Wave, 3},       {P::osc2Coarse, 12},
+                       {P::osc2Level, 0.08f}, {P::fmMix, 0.82f},      {P::fmRatio, 7.03f},    {P::fmIndex, 4.7f},
+                       {P::filterType, 2},    {P::cutoff, 9000},      {P::resonance, 0.05f},  {P::auxAttack, 0.001f},
+                       {P::auxDecay, 0.33f},  {P::auxSustain, 0},     {P::auxRelease, 0.06f}, {P::ampAttack, 0.002f},
+                       {P::ampDecay, 1.55f},  {P::ampSustain, 0.18f}, {P::ampRelease, 0.64f}, {P::ensembleMix, 0.16f},
+                       {P::roomMix, 0.11f}}));
     EXPECT_EQ(glass.bpm, 108.0f);
     EXPECT_EQ(glass.root, 60);
     EXPECT_EQ(glass.sequenceID, "nolve.seq.archive.signal-steps");
@@ -321,27 +344,39 @@ TEST(ArchiveSpectrum, FirstAndLastRowsOfEachTable) {
     const PackSound& neon = pack.sounds.back();
     EXPECT_EQ(neon.id(), "nolve.sound.archive.neon-playground");
     EXPECT_EQ(neon.preset.tags, (std::vector<std::string>{"signal archive", "indie lead", "audition"}));
-    EXPECT_EQ(neon.preset.patch,
-              expectedPatch(spectrumBase, "Neon Playground", "INDIE LEAD", 105,
-                            {{P::osc1Wave, 1}, {P::osc1Width, 0.41f}, {P::osc1Level, 0.68f}, {P::osc2Wave, 0},
-                             {P::osc2Coarse, -12}, {P::osc2Level, 0.34f}, {P::filterType, 2}, {P::cutoff, 2800},
-                             {P::resonance, 0.16f}, {P::filterEnvelope, 0.7f}, {P::filterDecay, 0.26f},
-                             {P::ampAttack, 0.006f}, {P::ampDecay, 0.34f}, {P::ampSustain, 0.62f},
-                             {P::ampRelease, 0.15f}, {P::drive, 0.2f}, {P::ensembleMix, 0.11f}}));
+    EXPECT_EQ(neon.preset.patch, expectedPatch(spectrumBase, "Neon Playground", "INDIE LEAD", 105,
+                                               {{P::osc1Wave, 1},
+                                                {P::osc1Width, 0.41f},
+                                                {P::osc1Level, 0.68f},
+                                                {P::osc2Wave, 0},
+                                                {P::osc2Coarse, -12},
+                                                {P::osc2Level, 0.34f},
+                                                {P::filterType, 2},
+                                                {P::cutoff, 2800},
+                                                {P::resonance, 0.16f},
+                                                {P::filterEnvelope, 0.7f},
+                                                {P::filterDecay, 0.26f},
+                                                {P::ampAttack, 0.006f},
+                                                {P::ampDecay, 0.34f},
+                                                {P::ampSustain, 0.62f},
+                                                {P::ampRelease, 0.15f},
+                                                {P::drive, 0.2f},
+                                                {P::ensembleMix, 0.11f}}));
     EXPECT_EQ(neon.sequenceID, "nolve.seq.archive.signal-steps");
     EXPECT_EQ(neon.arpID, "nolve.arp.archive.city-motion");
     EXPECT_EQ(neon.phrase, halfBeatNotes({60, 67, 63, 72, 70, 67, 75, 72}, 0.29f, firstOfFour));
-    EXPECT_EQ(neon.playingTip, "Play MIDI 60–84 single-note hooks or load Signal Steps; transpose the original "
-                               "motif freely.");
+    EXPECT_EQ(neon.playingTip,
+              "Play MIDI 60–84 single-note hooks or load Signal Steps; transpose the original "
+              "motif freely.");
 
     const std::vector<float> offbeat = beatVelocities(1, 0.95f, 0.72f);
     EXPECT_EQ(pack.sequences.front(), expectedSequence("organ-answer", "Organ Answer", 122, 0.52f, std::nullopt,
                                                        offbeat, {_, 0, _, 7, 0, _, 3, _, _, 0, _, 10, 7, _, 3, _}));
     EXPECT_EQ(pack.sequences.back(), expectedSequence("house-hands", "House Hands", 124, 0.42f, std::nullopt, offbeat,
                                                       {0, _, _, 7, _, 3, _, _, 0, _, 10, _, 7, _, 3, _}));
-    EXPECT_EQ(pack.arps.front(), expectedArp("glass-rail", "Glass Rail", 0.48f,
-                                             {0, 1, 2, 1, 0, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 2}, upperHalf, 0.89f,
-                                             0.69f));
+    EXPECT_EQ(pack.arps.front(),
+              expectedArp("glass-rail", "Glass Rail", 0.48f, {0, 1, 2, 1, 0, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 2},
+                          upperHalf, 0.89f, 0.69f));
 }
 
 TEST(ArchiveSpectrum, StatedFacts) {
@@ -359,16 +394,24 @@ TEST(ArchiveSpectrum, StatedFacts) {
     EXPECT_EQ(refs("House Hammer"), std::make_pair(std::string("nolve.seq.archive.house-hands"),
                                                    std::string("nolve.arp.archive.glass-rail")));
 
-    EXPECT_EQ(soundNamed(pack, "House Hammer").phrase,
-              (std::vector<PreviewNote>{{48, 0, 0.46f, 0.8f}, {51, 0, 0.46f, 0.8f}, {55, 0, 0.46f, 0.8f},
-                                        {53, 1.5f, 0.46f, 0.8f}, {56, 1.5f, 0.46f, 0.8f}, {60, 1.5f, 0.46f, 0.8f},
-                                        {55, 2.5f, 0.46f, 0.8f}, {58, 2.5f, 0.46f, 0.8f}, {62, 2.5f, 0.46f, 0.8f}}));
-    EXPECT_EQ(soundNamed(pack, "Rain City").phrase,
-              (std::vector<PreviewNote>{{48, 0, 2.8f, 0.8f}, {51, 0, 2.8f, 0.8f}, {55, 0, 2.8f, 0.8f},
-                                        {53, 3, 2.4f, 0.8f}, {56, 3, 2.4f, 0.8f}, {60, 3, 2.4f, 0.8f}}));
-    EXPECT_EQ(soundNamed(pack, "Organ Spark").phrase,
-              halfBeatNotes({48, 48, 55, 48, 51, 55, 48, 58}, 0.3f,
-                            {0.9f, 0.72f, 0.72f, 0.72f, 0.9f, 0.72f, 0.72f, 0.72f}));
+    EXPECT_EQ(soundNamed(pack, "House Hammer").phrase, (std::vector<PreviewNote>{{48, 0, 0.46f, 0.8f},
+                                                                                 {51, 0, 0.46f, 0.8f},
+                                                                                 {55, 0, 0.46f, 0.8f},
+                                                                                 {53, 1.5f, 0.46f, 0.8f},
+                                                                                 {56, 1.5f, 0.46f, 0.8f},
+                                                                                 {60, 1.5f, 0.46f, 0.8f},
+                                                                                 {55, 2.5f, 0.46f, 0.8f},
+                                                                                 {58, 2.5f, 0.46f, 0.8f},
+                                                                                 {62, 2.5f, 0.46f, 0.8f}}));
+    EXPECT_EQ(soundNamed(pack, "Rain City").phrase, (std::vector<PreviewNote>{{48, 0, 2.8f, 0.8f},
+                                                                              {51, 0, 2.8f, 0.8f},
+                                                                              {55, 0, 2.8f, 0.8f},
+                                                                              {53, 3, 2.4f, 0.8f},
+                                                                              {56, 3, 2.4f, 0.8f},
+                                                                              {60, 3, 2.4f, 0.8f}}));
+    EXPECT_EQ(
+        soundNamed(pack, "Organ Spark").phrase,
+        halfBeatNotes({48, 48, 55, 48, 51, 55, 48, 58}, 0.3f, {0.9f, 0.72f, 0.72f, 0.72f, 0.9f, 0.72f, 0.72f, 0.72f}));
     EXPECT_EQ(soundNamed(pack, "Northern Signal").phrase.front(), PreviewNote(60, 0, 0.17f, 0.9f));
 
     const Patch& rain = soundNamed(pack, "Rain City").preset.patch;
@@ -389,17 +432,26 @@ TEST(ArchiveSpectrum, StatedFacts) {
 
 TEST(ArchiveSpectrum, OrganSparkCarriesTheDrawbarTable) {
     const Patch& organ = soundNamed(spectrum(), "Organ Spark").preset.patch;
-    EXPECT_EQ(organ,
-              [] {
-                  Patch p = expectedPatch(spectrumBase, "Organ Spark", "HOUSE ORGAN", 122,
-                                          {{P::osc1Mode, 1}, {P::osc1TableA, 4}, {P::osc1TableB, 4},
-                                           {P::osc1Position, 0.55f}, {P::osc1Level, 0.82f}, {P::osc2Wave, 3},
-                                           {P::osc2Coarse, -12}, {P::osc2Level, 0.12f}, {P::filterType, 2},
-                                           {P::cutoff, 7000}, {P::ampAttack, 0.002f}, {P::ampDecay, 0.16f},
-                                           {P::ampSustain, 0.78f}, {P::ampRelease, 0.07f}, {P::drive, 0.1f}});
-                  p.importedWavetable = IconicCompletion::archiveDrawbars();
-                  return p;
-              }());
+    EXPECT_EQ(organ, [] {
+        Patch p = expectedPatch(spectrumBase, "Organ Spark", "HOUSE ORGAN", 122,
+                                {{P::osc1Mode, 1},
+                                 {P::osc1TableA, 4},
+                                 {P::osc1TableB, 4},
+                                 {P::osc1Position, 0.55f},
+                                 {P::osc1Level, 0.82f},
+                                 {P::osc2Wave, 3},
+                                 {P::osc2Coarse, -12},
+                                 {P::osc2Level, 0.12f},
+                                 {P::filterType, 2},
+                                 {P::cutoff, 7000},
+                                 {P::ampAttack, 0.002f},
+                                 {P::ampDecay, 0.16f},
+                                 {P::ampSustain, 0.78f},
+                                 {P::ampRelease, 0.07f},
+                                 {P::drive, 0.1f}});
+        p.importedWavetable = IconicCompletion::archiveDrawbars();
+        return p;
+    }());
 
     const Wavetable& table = IconicCompletion::archiveDrawbars();
     EXPECT_EQ(&table, &IconicCompletion::archiveDrawbars());  // built once
@@ -442,14 +494,15 @@ TEST(ArchiveSpectrum, OrganSparkKeepsItsTableThroughJson) {
 TEST(ArchivePilot, FirstAndLastRowsOfEachTable) {
     const SoundPack& pack = pilot();
     const PackSound& motor = pack.sounds.front();
-    EXPECT_EQ(motor.preset.patch,
-              expectedPatch(pilotBase, "Midnight Motor", "DISCO BASS", 120,
-                            {{P::master, 0.65f}, {P::polyphony, 1}, {P::osc1Wave, 0}, {P::osc1Level, 0.7f},
-                             {P::osc2Wave, 1}, {P::osc2Width, 0.48f}, {P::osc2Level, 0.3f}, {P::filterType, 0},
-                             {P::cutoff, 1100}, {P::resonance, 0.16f}, {P::filterEnvelope, 1.4f},
-                             {P::filterDecay, 0.15f}, {P::filterSustain, 0.08f}, {P::ampAttack, 0.003f},
-                             {P::ampDecay, 0.18f}, {P::ampSustain, 0.52f}, {P::ampRelease, 0.07f}, {P::drive, 0.12f},
-                             {P::delayMix, 0.11f}, {P::delayFeedback, 0.16f}}));
+    EXPECT_EQ(
+        motor.preset.patch,
+        expectedPatch(
+            pilotBase, "Midnight Motor", "DISCO BASS", 120,
+            {{P::master, 0.65f},        {P::polyphony, 1},      {P::osc1Wave, 0},          {P::osc1Level, 0.7f},
+             {P::osc2Wave, 1},          {P::osc2Width, 0.48f},  {P::osc2Level, 0.3f},      {P::filterType, 0},
+             {P::cutoff, 1100},         {P::resonance, 0.16f},  {P::filterEnvelope, 1.4f}, {P::filterDecay, 0.15f},
+             {P::filterSustain, 0.08f}, {P::ampAttack, 0.003f}, {P::ampDecay, 0.18f},      {P::ampSustain, 0.52f},
+             {P::ampRelease, 0.07f},    {P::drive, 0.12f},      {P::delayMix, 0.11f},      {P::delayFeedback, 0.16f}}));
     EXPECT_EQ(motor.bpm, 120.0f);
     EXPECT_EQ(motor.root, 36);
     EXPECT_EQ(motor.phrase, halfBeatNotes({36, 36, 36, 43, 36, 36, 39, 43}, 0.28f,
@@ -461,13 +514,24 @@ TEST(ArchivePilot, FirstAndLastRowsOfEachTable) {
     EXPECT_EQ(tiny.id(), "nolve.sound.archive.tiny-signals");
     EXPECT_EQ(tiny.preset.tags,
               (std::vector<std::string>{"signal archive", "electronic pluck", "iconic pilot", "audition"}));
-    EXPECT_EQ(tiny.preset.patch,
-              expectedPatch(pilotBase, "Tiny Signals", "ELECTRONIC PLUCK", 108,
-                            {{P::osc1Wave, 3}, {P::osc1Level, 0.68f}, {P::osc2Wave, 1}, {P::osc2Width, 0.46f},
-                             {P::osc2Coarse, 12}, {P::osc2Level, 0.1f}, {P::filterType, 2}, {P::cutoff, 3500},
-                             {P::resonance, 0.08f}, {P::ampAttack, 0.002f}, {P::ampDecay, 0.12f},
-                             {P::ampSustain, 0}, {P::ampRelease, 0.09f}, {P::delayMix, 0.29f},
-                             {P::delayDivision, 3}, {P::delayFeedback, 0.37f}, {P::roomMix, 0.08f}}));
+    EXPECT_EQ(tiny.preset.patch, expectedPatch(pilotBase, "Tiny Signals", "ELECTRONIC PLUCK", 108,
+                                               {{P::osc1Wave, 3},
+                                                {P::osc1Level, 0.68f},
+                                                {P::osc2Wave, 1},
+                                                {P::osc2Width, 0.46f},
+                                                {P::osc2Coarse, 12},
+                                                {P::osc2Level, 0.1f},
+                                                {P::filterType, 2},
+                                                {P::cutoff, 3500},
+                                                {P::resonance, 0.08f},
+                                                {P::ampAttack, 0.002f},
+                                                {P::ampDecay, 0.12f},
+                                                {P::ampSustain, 0},
+                                                {P::ampRelease, 0.09f},
+                                                {P::delayMix, 0.29f},
+                                                {P::delayDivision, 3},
+                                                {P::delayFeedback, 0.37f},
+                                                {P::roomMix, 0.08f}}));
     EXPECT_EQ(tiny.sequenceID, "nolve.seq.archive.signal-steps");
     EXPECT_EQ(tiny.arpID, "nolve.arp.archive.night-window");
     EXPECT_EQ(tiny.phrase, halfBeatNotes({60, 67, 72, 67, 63, 70, 75, 70}, 0.13f,
@@ -510,12 +574,18 @@ TEST(ArchivePilot, StatedFacts) {
     EXPECT_EQ(relay[0].note, 48);
     EXPECT_EQ(relay[3].note, 60);
     EXPECT_EQ(relay[15].note, 51);
-    EXPECT_EQ(soundNamed(pack, "Skyline Brass").phrase,
-              (std::vector<PreviewNote>{{48, 0, 1.6f, 0.8f}, {51, 0, 1.6f, 0.8f}, {55, 0, 1.6f, 0.8f},
-                                        {48, 2, 1.6f, 0.8f}, {51, 2, 1.6f, 0.8f}, {55, 2, 1.6f, 0.8f}}));
-    EXPECT_EQ(soundNamed(pack, "Funk Lantern").phrase,
-              (std::vector<PreviewNote>{{36, 0, 0.45f, 0.8f}, {43, 0.75f, 0.22f, 0.8f}, {46, 1.25f, 0.3f, 0.8f},
-                                        {36, 2, 0.5f, 0.8f}, {39, 2.75f, 0.22f, 0.8f}, {43, 3.25f, 0.3f, 0.8f}}));
+    EXPECT_EQ(soundNamed(pack, "Skyline Brass").phrase, (std::vector<PreviewNote>{{48, 0, 1.6f, 0.8f},
+                                                                                  {51, 0, 1.6f, 0.8f},
+                                                                                  {55, 0, 1.6f, 0.8f},
+                                                                                  {48, 2, 1.6f, 0.8f},
+                                                                                  {51, 2, 1.6f, 0.8f},
+                                                                                  {55, 2, 1.6f, 0.8f}}));
+    EXPECT_EQ(soundNamed(pack, "Funk Lantern").phrase, (std::vector<PreviewNote>{{36, 0, 0.45f, 0.8f},
+                                                                                 {43, 0.75f, 0.22f, 0.8f},
+                                                                                 {46, 1.25f, 0.3f, 0.8f},
+                                                                                 {36, 2, 0.5f, 0.8f},
+                                                                                 {39, 2.75f, 0.22f, 0.8f},
+                                                                                 {43, 3.25f, 0.3f, 0.8f}}));
     EXPECT_EQ(soundNamed(pack, "Reese Current").phrase,
               (std::vector<PreviewNote>{{36, 0, 1.2f, 0.8f}, {39, 1.5f, 0.9f, 0.8f}, {43, 2.75f, 1.1f, 0.8f}}));
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/base/Text.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 
 using namespace nolve;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "SynthCore/base/Json.hpp"
+#include "SynthCore/library/KelmBackingTransfer.hpp"
 #include "SynthCore/model/Patch.hpp"
 #include "SynthCore/model/PatchError.hpp"
-#include "SynthCore/library/KelmBackingTransfer.hpp"
 
 namespace nolve {
 namespace {
@@ -50,7 +50,7 @@ std::string decodeBase64url(const std::string& text) {
 
 TEST(HandoffTest, Base64urlWithoutPadding) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"", ""},          {"f", "Zg"},          {"fo", "Zm8"},       {"foo", "Zm9v"},
+        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},          {"foo", "Zm9v"},
         {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF\xBF", "-_-_"},
     };
     for (const auto& [bytes, expected] : cases) EXPECT_EQ(base64url(bytes), expected);
@@ -145,12 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustmentCase{"tie", [](SequenceStep& s) { s.tie = true; }, {Adjustment::articulation}},
         AdjustmentCase{"slide", [](SequenceStep& s) { s.slide = true; }, {Adjustment::articulation}},
         AdjustmentCase{"cutoff lock", [](SequenceStep& s) { s.cutoffLock = -0.5f; }, {Adjustment::filterLocks}},
-        AdjustmentCase{"velocity 0 makes the step inactive", [](SequenceStep& s) {
+        AdjustmentCase{"velocity 0 makes the step inactive",
+                       [](SequenceStep& s) {
                            s.velocity = 0.0f;
                            s.ratchets = 3;
                        },
                        {}},
-        AdjustmentCase{"all at once, in case order", [](SequenceStep& s) {
+        AdjustmentCase{"all at once, in case order",
+                       [](SequenceStep& s) {
                            s.cutoffLock = 1.0f;
                            s.slide = true;
                            s.delay = 0.2f;
@@ -159,9 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                            s.gate = 1.0f;
                            s.velocity = 1.0f;
                        },
-                       {Adjustment::stepVelocity, Adjustment::stepGate, Adjustment::probability,
-                        Adjustment::ratchets, Adjustment::stepDelay, Adjustment::articulation,
-                        Adjustment::filterLocks}}),
+                       {Adjustment::stepVelocity, Adjustment::stepGate, Adjustment::probability, Adjustment::ratchets,
+                        Adjustment::stepDelay, Adjustment::articulation, Adjustment::filterLocks}}),
     [](const auto& testCase) { return "case" + std::to_string(testCase.index); });
 
 TEST(HandoffTest, AdjustmentRawValues) {
@@ -197,9 +198,8 @@ TEST(HandoffTest, JsonKeysSortedAndValuesReadBack) {
     p.steps[1].enabled = false;
     p.steps[2].ratchets = 2;
     const std::string json = KelmBackingTransfer(p, 48, 0).encoded();
-    EXPECT_EQ(json,
-              R"({"adjustments":["ratchets"],"division":16,"gate":0.65,"name":"Night run","steps":[0,null,7],)"
-              R"("swing":0.1,"tempo":124,"version":1})");
+    EXPECT_EQ(json, R"({"adjustments":["ratchets"],"division":16,"gate":0.65,"name":"Night run","steps":[0,null,7],)"
+                    R"("swing":0.1,"tempo":124,"version":1})");
     const json::Value v = json::parse(json);
     EXPECT_EQ(json::readFloat(v["gate"], "gate"), 0.65f);
     EXPECT_EQ(json::readFloat(v["swing"], "swing"), 0.1f);

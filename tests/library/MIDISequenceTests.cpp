@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "LibraryTestSupport.hpp"
+#include "SynthCore/library/MIDISequence.hpp"
 #include "SynthCore/model/Patch.hpp"
 #include "SynthCore/model/PatchError.hpp"
-#include "SynthCore/library/MIDISequence.hpp"
 
 namespace nolve {
 namespace {
@@ -105,10 +105,14 @@ Track parse(const Bytes& file) {
 
 TEST(MIDISequenceTest, VariableLengthQuantities) {
     const std::vector<std::pair<int64_t, Bytes>> cases{
-        {-5, {0x00}},          {0, {0x00}},
-        {127, {0x7F}},         {128, {0x81, 0x00}},
-        {480, {0x83, 0x60}},   {16383, {0xFF, 0x7F}},
-        {16384, {0x81, 0x80, 0x00}}, {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {-5, {0x00}},
+        {0, {0x00}},
+        {127, {0x7F}},
+        {128, {0x81, 0x00}},
+        {480, {0x83, 0x60}},
+        {16383, {0xFF, 0x7F}},
+        {16384, {0x81, 0x80, 0x00}},
+        {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const auto& [value, expected] : cases) {
         Bytes out;
@@ -186,10 +190,10 @@ TEST(MIDISequenceTest, RatchetsDelayAndGate) {
     SequenceStep shortGate = note(4, 0.8f, 0.05f);
     shortGate.ratchets = 4;
     const Track track = parse(MIDISequence::data(patternOf({ratchet, delayed, shortGate}), 60, 0));
-    EXPECT_THAT(track.notes, ::testing::ElementsAre(Note{0, 26, 60, 102}, Note{40, 66, 60, 102},
-                                                    Note{80, 106, 60, 102}, Note{180, 240, 62, 102},
-                                                    Note{240, 242, 64, 102}, Note{270, 272, 64, 102},
-                                                    Note{300, 302, 64, 102}, Note{330, 332, 64, 102}));
+    EXPECT_THAT(track.notes,
+                ::testing::ElementsAre(Note{0, 26, 60, 102}, Note{40, 66, 60, 102}, Note{80, 106, 60, 102},
+                                       Note{180, 240, 62, 102}, Note{240, 242, 64, 102}, Note{270, 272, 64, 102},
+                                       Note{300, 302, 64, 102}, Note{330, 332, 64, 102}));
 }
 
 TEST(MIDISequenceTest, NoteOffBeforeNoteOnAtOneTick) {

@@ -14,15 +14,22 @@
 
 #include "LibraryTestSupport.hpp"
 #include "SynthCore/library/FactorySoundPacks.hpp"
-#include "SynthCore/model/PatchError.hpp"
 #include "SynthCore/library/SoundPreview.hpp"
+#include "SynthCore/model/PatchError.hpp"
 
 namespace nolve {
 namespace {
 
 PackSound soundAt(float bpm, std::vector<PreviewNote> phrase, Patch patch = Patch("Preview test", "TEST")) {
     return PackSound{SoundPreset("nolve.sound.test.preview", {"test"}, std::move(patch), 1),
-                     "", "", bpm, 48, "", "", std::move(phrase), false};
+                     "",
+                     "",
+                     bpm,
+                     48,
+                     "",
+                     "",
+                     std::move(phrase),
+                     false};
 }
 
 struct Frames {
@@ -59,22 +66,23 @@ TEST(SoundPreviewPlanTest, PhraseIsAtLeastFourBeatsPlusTheTail) {
     EXPECT_EQ(SoundPreview::plan(soundAt(120.0f, {})).totalFrames, 192000);
     EXPECT_TRUE(SoundPreview::plan(soundAt(120.0f, {})).events.empty());
     EXPECT_EQ(SoundPreview::plan(soundAt(120.0f, {PreviewNote(60, 2.0f, 1.0f, 1.0f)})).totalFrames, 192000);
-    EXPECT_EQ(SoundPreview::plan(soundAt(120.0f, {PreviewNote(60, 6.0f, 2.0f, 1.0f), PreviewNote(60, 0.0f, 1.0f, 1.0f)}))
-                  .totalFrames,
-              288000);
+    EXPECT_EQ(
+        SoundPreview::plan(soundAt(120.0f, {PreviewNote(60, 6.0f, 2.0f, 1.0f), PreviewNote(60, 0.0f, 1.0f, 1.0f)}))
+            .totalFrames,
+        288000);
     // 2,880,000 / 140 x 4 beats, truncated.
     EXPECT_EQ(SoundPreview::plan(soundAt(140.0f, {})).totalFrames, 82285 + 96000);
 }
 
 TEST(SoundPreviewPlanTest, NoteOffsComeFirstInAFrameOtherwiseStable) {
     using ::testing::ElementsAre;
-    const auto plan = SoundPreview::plan(soundAt(
-        120.0f, {PreviewNote(60, 1.0f, 1.0f, 1.0f), PreviewNote(60, 0.0f, 1.0f, 1.0f), PreviewNote(67, 1.0f, 1.0f, 1.0f),
-                 PreviewNote(64, 0.0f, 1.0f, 1.0f)}));
-    EXPECT_THAT(framesOf(plan), ElementsAre(IsCommand(0, on, 60), IsCommand(0, on, 64), IsCommand(24000, off, 60),
-                                            IsCommand(24000, off, 64), IsCommand(24000, on, 60),
-                                            IsCommand(24000, on, 67), IsCommand(48000, off, 60),
-                                            IsCommand(48000, off, 67)));
+    const auto plan =
+        SoundPreview::plan(soundAt(120.0f, {PreviewNote(60, 1.0f, 1.0f, 1.0f), PreviewNote(60, 0.0f, 1.0f, 1.0f),
+                                            PreviewNote(67, 1.0f, 1.0f, 1.0f), PreviewNote(64, 0.0f, 1.0f, 1.0f)}));
+    EXPECT_THAT(framesOf(plan),
+                ElementsAre(IsCommand(0, on, 60), IsCommand(0, on, 64), IsCommand(24000, off, 60),
+                            IsCommand(24000, off, 64), IsCommand(24000, on, 60), IsCommand(24000, on, 67),
+                            IsCommand(48000, off, 60), IsCommand(48000, off, 67)));
 }
 
 struct RefusedCase {
@@ -133,8 +141,8 @@ uint32_t le32(const std::vector<uint8_t>& image, std::size_t at) {
 
 TEST(SoundPreviewWaveTest, EmptyImageIsTheHeader) {
     const std::vector<uint8_t> expected{
-        'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
-        2, 0, 0x80, 0xBB, 0, 0, 0x00, 0xEE, 0x02, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0,
+        'R', 'I', 'F',  'F',  36, 0, 0,    0,    'W',  'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0, 0, 1, 0,
+        2,   0,   0x80, 0xBB, 0,  0, 0x00, 0xEE, 0x02, 0,   4,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0,
     };
     EXPECT_EQ(SoundPreview::waveData(std::vector<float>{}, std::vector<float>{}), expected);
 }
@@ -150,9 +158,9 @@ TEST(SoundPreviewWaveTest, OneFrameAndItsSizes) {
 
 TEST(SoundPreviewWaveTest, SampleConversion) {
     const std::vector<std::pair<float, int16_t>> cases{
-        {1.5f, 32767},  {1.0f, 32767},   {0.5f, 16383},    {-0.5f, -16383}, {-1.0f, -32767},
-        {-1.0001f, -32767}, {nan, -32767}, {inf, 32767}, {-inf, -32767},  {0.0f, 0},
-        {-1e-6f, 0},    {3.0e-5f, 0},    {3.1e-5f, 1},     {-0.999999f, -32766},
+        {1.5f, 32767},      {1.0f, 32767}, {0.5f, 16383}, {-0.5f, -16383},      {-1.0f, -32767},
+        {-1.0001f, -32767}, {nan, -32767}, {inf, 32767},  {-inf, -32767},       {0.0f, 0},
+        {-1e-6f, 0},        {3.0e-5f, 0},  {3.1e-5f, 1},  {-0.999999f, -32766},
     };
     std::vector<float> left;
     for (const auto& [x, expected] : cases) left.push_back(x);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "SynthCore/model/SoundPreset.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
 #include "SynthCore/library/SoundLibraryGrouping.hpp"
 #include "SynthCore/library/SoundRole.hpp"
+#include "SynthCore/model/SoundPreset.hpp"
 
 namespace nolve {
 namespace {
@@ -25,7 +25,7 @@ std::vector<std::string> namesOf(const std::vector<SoundPreset>& presets) {
 }
 
 TEST(SoundRoleTest, RawValuesLabelsAndCases) {
-    const std::vector<std::string> labels{"BASS",  "LEADS",  "KEYS",     "CHORDS", "PADS",
+    const std::vector<std::string> labels{"BASS",   "LEADS", "KEYS",     "CHORDS", "PADS",
                                           "PLUCKS", "DRUMS", "TEXTURES", "FX",     "OTHER"};
     ASSERT_EQ(SoundRole::allCases().size(), 10u);
     for (int32_t i = 0; i < 10; ++i) {
@@ -56,25 +56,28 @@ TEST_P(SoundRoleClassifyTest, FirstMatchingRuleDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SoundRoleClassifyTest,
-    ::testing::Values(
-        RoleCase{"category part", "SIGNAL ARCHIVE · ACID BASS", {}, SoundRole::bass},
-        RoleCase{"drums before bass", "", {"deep 808", "kick"}, SoundRole::drums},
-        RoleCase{"drums before bass whatever the token order", "", {"kick", "808"}, SoundRole::drums},
-        RoleCase{"breath lead before breath", "", {"breath lead"}, SoundRole::lead},
-        RoleCase{"breath alone", "CALM", {"breath"}, SoundRole::textures},
-        RoleCase{"keyword inside a word", "CALM", {"bottom"}, SoundRole::drums},
-        RoleCase{"nothing at all", "", {}, SoundRole::other},
-        RoleCase{"letter case", "PADS", {}, SoundRole::pads},
-        RoleCase{"an earlier rule in a later token", "LEAD · RISER", {}, SoundRole::fx},
-        RoleCase{"keys before plucks", "KALIMBA · PLUCK", {}, SoundRole::keys},
-        RoleCase{"two-word keyword", "MUSIC BOX", {}, SoundRole::keys},
-        RoleCase{"no keyword across the separator", "TALK · BOX", {}, SoundRole::other},
-        RoleCase{"chords", "BRASS SECTION", {}, SoundRole::chords},
-        RoleCase{"full Unicode lower-casing: the Kelvin sign is k", "\u212AICK", {}, SoundRole::drums},
-        RoleCase{"category parts lower-cased", "ÉLAN · DRONE", {}, SoundRole::textures},
-        RoleCase{"a combining mark makes another letter", "", {"bas" "s\u0301"}, SoundRole::other},
-        RoleCase{"a letter with a mark is no e", "", {"pe\u0301rc"}, SoundRole::other},
-        RoleCase{"decomposed text before a keyword", "", {"cafe\u0301 pad"}, SoundRole::pads}),
+    ::testing::Values(RoleCase{"category part", "SIGNAL ARCHIVE · ACID BASS", {}, SoundRole::bass},
+                      RoleCase{"drums before bass", "", {"deep 808", "kick"}, SoundRole::drums},
+                      RoleCase{"drums before bass whatever the token order", "", {"kick", "808"}, SoundRole::drums},
+                      RoleCase{"breath lead before breath", "", {"breath lead"}, SoundRole::lead},
+                      RoleCase{"breath alone", "CALM", {"breath"}, SoundRole::textures},
+                      RoleCase{"keyword inside a word", "CALM", {"bottom"}, SoundRole::drums},
+                      RoleCase{"nothing at all", "", {}, SoundRole::other},
+                      RoleCase{"letter case", "PADS", {}, SoundRole::pads},
+                      RoleCase{"an earlier rule in a later token", "LEAD · RISER", {}, SoundRole::fx},
+                      RoleCase{"keys before plucks", "KALIMBA · PLUCK", {}, SoundRole::keys},
+                      RoleCase{"two-word keyword", "MUSIC BOX", {}, SoundRole::keys},
+                      RoleCase{"no keyword across the separator", "TALK · BOX", {}, SoundRole::other},
+                      RoleCase{"chords", "BRASS SECTION", {}, SoundRole::chords},
+                      RoleCase{"full Unicode lower-casing: the Kelvin sign is k", "\u212AICK", {}, SoundRole::drums},
+                      RoleCase{"category parts lower-cased", "ÉLAN · DRONE", {}, SoundRole::textures},
+                      RoleCase{"a combining mark makes another letter",
+                               "",
+                               {"bas"
+                                "s\u0301"},
+                               SoundRole::other},
+                      RoleCase{"a letter with a mark is no e", "", {"pe\u0301rc"}, SoundRole::other},
+                      RoleCase{"decomposed text before a keyword", "", {"cafe\u0301 pad"}, SoundRole::pads}),
     [](const auto& testCase) { return "case" + std::to_string(testCase.index); });
 
 TEST(SoundRoleTest, NameIsNotUsed) {
@@ -95,8 +98,7 @@ TEST(SoundLibraryGroupingTest, ParentName) {
 TEST(SoundLibraryGroupingTest, RowsFoldVariationsUnderTheirParent) {
     EXPECT_TRUE(SoundLibraryGrouping::rows({}).empty());
 
-    const auto rows =
-        SoundLibraryGrouping::rows({preset("Glass · Bright"), preset("Glass"), preset("Other · Dark")});
+    const auto rows = SoundLibraryGrouping::rows({preset("Glass · Bright"), preset("Glass"), preset("Other · Dark")});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].sound.patch.name, "Glass");
     EXPECT_EQ(rows[0].id(), "id.Glass");
@@ -116,8 +118,8 @@ TEST(SoundLibraryGroupingTest, OneLevelByNameNotID) {
 }
 
 TEST(SoundLibraryGroupingTest, SameNameTwiceCarriesEveryVariation) {
-    const auto rows = SoundLibraryGrouping::rows(
-        {preset("Glass", "", {}, "one"), preset("Glass · Soft"), preset("Glass", "", {}, "two"), preset("Glass · Hard")});
+    const auto rows = SoundLibraryGrouping::rows({preset("Glass", "", {}, "one"), preset("Glass · Soft"),
+                                                  preset("Glass", "", {}, "two"), preset("Glass · Hard")});
     ASSERT_EQ(rows.size(), 2u);
     for (const SoundRow& row : rows) {
         EXPECT_EQ(namesOf(row.variations), (std::vector<std::string>{"Glass · Soft", "Glass · Hard"}));
@@ -138,8 +140,7 @@ TEST(SoundLibraryGroupingTest, FactorySoundsKeepEveryPresetOnce) {
     EXPECT_EQ(total, sounds.size());
     EXPECT_LT(rows.size(), sounds.size());
     ASSERT_NE(subCurrent, nullptr);
-    EXPECT_EQ(namesOf(subCurrent->variations),
-              (std::vector<std::string>{"Sub current · round", "Sub current · grit"}));
+    EXPECT_EQ(namesOf(subCurrent->variations), (std::vector<std::string>{"Sub current · round", "Sub current · grit"}));
     EXPECT_EQ(SoundRole::classify(subCurrent->sound), SoundRole::bass);
 }
 

@@ -4,9 +4,9 @@
 #include <limits>
 #include <memory>
 
+#include "SynthCore/bridge/synth_controls.h"
 #include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/model/Parameter.hpp"
-#include "SynthCore/bridge/synth_controls.h"
 
 namespace nolve {
 namespace {
@@ -127,7 +127,7 @@ TEST_F(ControlLayout, FlagsSlotDecodesByTruncation) {
     const Case cases[] = {
         {0.0f, false, false, false},
         {5.0f, true, false, true},
-        {6.9f, false, true, true},   // truncated to 6
+        {6.9f, false, true, true},  // truncated to 6
         {7.0f, true, true, true},
         {0.99f, false, false, false},
         {9.0f, true, false, false},  // bits above the third are ignored

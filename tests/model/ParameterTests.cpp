@@ -85,18 +85,13 @@ TEST(Parameter, Normalise) {
         float in, out;
     };
     const Case cases[] = {
-        {Parameter::cutoff, 25000, 20000},
-        {Parameter::cutoff, 5, 20},
+        {Parameter::cutoff, 25000, 20000},     {Parameter::cutoff, 5, 20},
         {Parameter::cutoff, 1234.5f, 1234.5f},  // continuous: no rounding
-        {Parameter::polyphony, 2.5f, 3},
-        {Parameter::polyphony, 3.6f, 4},
-        {Parameter::polyphony, 30, 24},
-        {Parameter::arpOctaves, 0.5f, 1},       // clamped to the lower bound first
-        {Parameter::unisonCount, 7.5f, 7},
-        {Parameter::motionStep1, -0.7f, -0.7f},
-        {Parameter::osc1Coarse, nan, -24},      // NaN becomes the lower bound
-        {Parameter::polyphony, nan, 1},
-        {Parameter::sequenceScale, 0.49999997f, 0},
+        {Parameter::polyphony, 2.5f, 3},       {Parameter::polyphony, 3.6f, 4},
+        {Parameter::polyphony, 30, 24},        {Parameter::arpOctaves, 0.5f, 1},  // clamped to the lower bound first
+        {Parameter::unisonCount, 7.5f, 7},     {Parameter::motionStep1, -0.7f, -0.7f},
+        {Parameter::osc1Coarse, nan, -24},  // NaN becomes the lower bound
+        {Parameter::polyphony, nan, 1},        {Parameter::sequenceScale, 0.49999997f, 0},
         {Parameter::sequenceScale, 0.5f, 1},
     };
     for (const Case& c : cases) {

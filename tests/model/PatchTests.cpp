@@ -171,41 +171,44 @@ TEST_P(StepLimits, PatchAndSequencePatternAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Step, StepLimits,
-    ::testing::Values(
-        StepCase{"note 24", [](SequenceStep& s) { s.note = 24; }, true},
-        StepCase{"note 25", [](SequenceStep& s) { s.note = 25; }, false},
-        StepCase{"note -24", [](SequenceStep& s) { s.note = -24; }, true},
-        StepCase{"note -25", [](SequenceStep& s) { s.note = -25; }, false},
-        StepCase{"note int64 max", [](SequenceStep& s) { s.note = INT64_MAX; }, false},
-        StepCase{"velocity 1", [](SequenceStep& s) { s.velocity = 1.0f; }, true},
-        StepCase{"velocity -0", [](SequenceStep& s) { s.velocity = -0.0f; }, true},
-        StepCase{"velocity 1.0001", [](SequenceStep& s) { s.velocity = 1.0001f; }, false},
-        StepCase{"velocity inf", [](SequenceStep& s) { s.velocity = inf; }, false},
-        StepCase{"gate 0.05", [](SequenceStep& s) { s.gate = 0.05f; }, true},
-        StepCase{"gate 0.049", [](SequenceStep& s) { s.gate = 0.049f; }, false},
-        StepCase{"gate 1", [](SequenceStep& s) { s.gate = 1.0f; }, true},
-        StepCase{"gate NaN", [](SequenceStep& s) { s.gate = nan; }, false},
-        StepCase{"probability 0", [](SequenceStep& s) { s.probability = -0.0f; }, true},
-        StepCase{"probability NaN", [](SequenceStep& s) { s.probability = nan; }, false},
-        StepCase{"probability 1.01", [](SequenceStep& s) { s.probability = 1.01f; }, false},
-        StepCase{"ratchets 0", [](SequenceStep& s) { s.ratchets = 0; }, false},
-        StepCase{"ratchets 1", [](SequenceStep& s) { s.ratchets = 1; }, true},
-        StepCase{"ratchets 4", [](SequenceStep& s) { s.ratchets = 4; }, true},
-        StepCase{"ratchets 5", [](SequenceStep& s) { s.ratchets = 5; }, false},
-        StepCase{"delay 0.5", [](SequenceStep& s) { s.delay = 0.5f; }, true},
-        StepCase{"delay -0", [](SequenceStep& s) { s.delay = -0.0f; }, true},
-        StepCase{"delay 0.51", [](SequenceStep& s) { s.delay = 0.51f; }, false},
-        StepCase{"delay -0.01", [](SequenceStep& s) { s.delay = -0.01f; }, false},
-        StepCase{"cutoffLock -2", [](SequenceStep& s) { s.cutoffLock = -2.0f; }, true},
-        StepCase{"cutoffLock 2", [](SequenceStep& s) { s.cutoffLock = 2.0f; }, true},
-        StepCase{"cutoffLock 2.0001", [](SequenceStep& s) { s.cutoffLock = 2.0001f; }, false},
-        StepCase{"cutoffLock -inf", [](SequenceStep& s) { s.cutoffLock = -inf; }, false},
-        StepCase{"flags are not checked",
-                 [](SequenceStep& s) {
-                     s.enabled = false;
-                     s.tie = s.slide = s.accent = true;
-                 },
-                 true}));
+    ::
+        testing::
+            Values(
+                StepCase{"note 24", [](SequenceStep& s) { s.note = 24; }, true},
+                StepCase{"note 25", [](SequenceStep& s) { s.note = 25; }, false},
+                StepCase{"note -24", [](SequenceStep& s) { s.note = -24; }, true},
+                StepCase{"note -25", [](SequenceStep& s) { s.note = -25; }, false},
+                StepCase{"note int64 max", [](SequenceStep& s) { s.note = INT64_MAX; }, false},
+                StepCase{"velocity 1", [](SequenceStep& s) { s.velocity = 1.0f; }, true},
+                StepCase{"velocity -0", [](SequenceStep& s) { s.velocity = -0.0f; }, true},
+                StepCase{"velocity 1.0001", [](SequenceStep& s) { s.velocity = 1.0001f; }, false},
+                StepCase{"velocity inf", [](SequenceStep& s) { s.velocity = inf; }, false},
+                StepCase{"gate 0.05", [](SequenceStep& s) { s.gate = 0.05f; }, true},
+                StepCase{"gate 0.049", [](SequenceStep& s) { s.gate = 0.049f; }, false},
+                StepCase{"gate 1", [](SequenceStep& s) { s.gate = 1.0f; }, true},
+                StepCase{"gate NaN", [](SequenceStep& s) { s.gate = nan; }, false},
+                StepCase{"probability 0", [](SequenceStep& s) { s.probability = -0.0f; }, true},
+                StepCase{"probability NaN", [](SequenceStep& s) { s.probability = nan; }, false},
+                StepCase{"probability 1.01", [](SequenceStep& s) { s.probability = 1.01f; }, false},
+                StepCase{"ratchets 0", [](SequenceStep& s) { s.ratchets = 0; }, false},
+                StepCase{"ratchets 1", [](SequenceStep& s) { s.ratchets = 1; }, true},
+                StepCase{"ratchets 4", [](SequenceStep& s) { s.ratchets = 4; }, true},
+                StepCase{"ratchets 5", [](SequenceStep& s) { s.ratchets = 5; }, false},
+                StepCase{"delay 0.5", [](SequenceStep& s) { s.delay = 0.5f; }, true},
+                StepCase{"delay -0", [](SequenceStep& s) { s.delay = -0.0f; }, true},
+                StepCase{"delay 0.51", [](SequenceStep& s) { s.delay = 0.51f; }, false},
+                StepCase{"delay -0.01", [](SequenceStep& s) { s.delay = -0.01f; }, false},
+                StepCase{"cutoffLock -2", [](SequenceStep& s) { s.cutoffLock = -2.0f; }, true},
+                StepCase{"cutoffLock 2", [](SequenceStep& s) { s.cutoffLock = 2.0f; }, true},
+                StepCase{"cutoffLock 2.0001", [](SequenceStep& s) { s.cutoffLock = 2.0001f; }, false},
+                StepCase{"cutoffLock -inf", [](SequenceStep& s) { s.cutoffLock = -inf; }, false},
+                StepCase{
+                    "flags are not checked",
+                    [](SequenceStep& s) {
+                        s.enabled = false;
+                        s.tie = s.slide = s.accent = true;
+                    },
+                    true}));
 
 TEST(PatchValidated, NeedsExactlySixteenSteps) {
     for (std::size_t count : {0u, 15u, 17u}) {
@@ -253,13 +256,10 @@ TEST_P(Normalisation, ClampsAndRoundsDiscreteValues) {
 INSTANTIATE_TEST_SUITE_P(
     Patch, Normalisation,
     ::testing::Values(NormaliseCase{Parameter::cutoff, 30000.0f, 20000.0f},
-                      NormaliseCase{Parameter::cutoff, -5.0f, 20.0f},
-                      NormaliseCase{Parameter::polyphony, 0.0f, 1.0f},
-                      NormaliseCase{Parameter::polyphony, 3.6f, 4.0f},
-                      NormaliseCase{Parameter::arpMode, 2.5f, 3.0f},
+                      NormaliseCase{Parameter::cutoff, -5.0f, 20.0f}, NormaliseCase{Parameter::polyphony, 0.0f, 1.0f},
+                      NormaliseCase{Parameter::polyphony, 3.6f, 4.0f}, NormaliseCase{Parameter::arpMode, 2.5f, 3.0f},
                       NormaliseCase{Parameter::arpMode, 0.49999997f, 0.0f},
-                      NormaliseCase{Parameter::osc1Wave, 7.0f, 4.0f},
-                      NormaliseCase{Parameter::bpm, 39.9f, 40.0f},
+                      NormaliseCase{Parameter::osc1Wave, 7.0f, 4.0f}, NormaliseCase{Parameter::bpm, 39.9f, 40.0f},
                       NormaliseCase{Parameter::bpm, 127.3f, 127.3f},
                       NormaliseCase{Parameter::motionStep1, -0.7f, -0.7f},
                       NormaliseCase{Parameter::livingMaterialsVersion, 0.5f, 1.0f}));
@@ -297,9 +297,10 @@ TEST(PatchEquality, TextUnderCanonicalEquivalenceValuesAsFloats) {
 
 TEST(PatchJson, WritesKeysInFieldOrderAndShortFloats) {
     const std::string text = initPatch().toJsonText();
-    EXPECT_EQ(text.rfind("{\"name\":\"Init · a new beginning\",\"category\":\"INIT\",\"values\":[0,0.65,0,0,0.5,-0.12,0,0.3,",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("{\"name\":\"Init · a new beginning\",\"category\":\"INIT\",\"values\":[0,0.65,0,0,0.5,-0.12,0,0.3,",
+                   0),
+        0u)
         << text.substr(0, 120);
     EXPECT_NE(text.find("],\"steps\":[{\"note\":0,\"velocity\":0.8,\"gate\":0.65,\"enabled\":true,\"probability\":1,"
                         "\"ratchets\":1,\"delay\":0,\"tie\":false,\"slide\":false,\"accent\":false,\"cutoffLock\":0}"),
@@ -391,9 +392,8 @@ TEST(SequenceStepJson, OptionalKeysTakeTheirDefaults) {
 TEST(SequenceStepJson, RoundTripsEveryField) {
     const SequenceStep s{-7, 0.33f, 0.9f, false, 0.4f, 3, 0.2f, true, false, true, -1.25f};
     const std::string text = json::write(s.toJson());
-    EXPECT_EQ(text,
-              R"({"note":-7,"velocity":0.33,"gate":0.9,"enabled":false,"probability":0.4,"ratchets":3,)"
-              R"("delay":0.2,"tie":true,"slide":false,"accent":true,"cutoffLock":-1.25})");
+    EXPECT_EQ(text, R"({"note":-7,"velocity":0.33,"gate":0.9,"enabled":false,"probability":0.4,"ratchets":3,)"
+                    R"("delay":0.2,"tie":true,"slide":false,"accent":true,"cutoffLock":-1.25})");
     EXPECT_EQ(SequenceStep::fromJson(json::parse(text)), s);
 }
 
@@ -414,27 +414,27 @@ TEST_P(PatchShapeError, FailsWithTheReadersError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patch, PatchShapeError,
-    ::testing::Values(
-        BadJsonCase{"not an object", [](json::Value& j) { j = json::Value::array(); }},
-        BadJsonCase{"missing name", [](json::Value& j) { j.erase("name"); }},
-        BadJsonCase{"null category", [](json::Value& j) { j["category"] = nullptr; }},
-        BadJsonCase{"missing values", [](json::Value& j) { j.erase("values"); }},
-        BadJsonCase{"missing steps", [](json::Value& j) { j.erase("steps"); }},
-        BadJsonCase{"name is a number", [](json::Value& j) { j["name"] = 5; }},
-        BadJsonCase{"values is an object", [](json::Value& j) { j["values"] = json::Value::object(); }},
-        BadJsonCase{"a value is a string", [](json::Value& j) { j["values"][3] = "0.5"; }},
-        BadJsonCase{"a value is null", [](json::Value& j) { j["values"][3] = nullptr; }},
-        BadJsonCase{"a step is an array", [](json::Value& j) { j["steps"][0] = json::Value::array(); }},
-        BadJsonCase{"step without enabled", [](json::Value& j) { j["steps"][0].erase("enabled"); }},
-        BadJsonCase{"step without note", [](json::Value& j) { j["steps"][1].erase("note"); }},
-        BadJsonCase{"fractional note", [](json::Value& j) { j["steps"][0]["note"] = 1.5; }},
-        BadJsonCase{"note as text", [](json::Value& j) { j["steps"][0]["note"] = "3"; }},
-        BadJsonCase{"fractional ratchets", [](json::Value& j) { j["steps"][0]["ratchets"] = 2.5; }},
-        BadJsonCase{"note beyond int64", [](json::Value& j) { j["steps"][0]["note"] = 1.2e19; }},
-        BadJsonCase{"enabled as number", [](json::Value& j) { j["steps"][0]["enabled"] = 1; }},
-        BadJsonCase{"tie as text", [](json::Value& j) { j["steps"][0]["tie"] = "true"; }},
-        BadJsonCase{"wavetable is a number", [](json::Value& j) { j["importedWavetable"] = 3; }},
-        BadJsonCase{"wavetable without frames", [](json::Value& j) { j["importedWavetable"].erase("frames"); }}));
+    ::testing::Values(BadJsonCase{"not an object", [](json::Value& j) { j = json::Value::array(); }},
+                      BadJsonCase{"missing name", [](json::Value& j) { j.erase("name"); }},
+                      BadJsonCase{"null category", [](json::Value& j) { j["category"] = nullptr; }},
+                      BadJsonCase{"missing values", [](json::Value& j) { j.erase("values"); }},
+                      BadJsonCase{"missing steps", [](json::Value& j) { j.erase("steps"); }},
+                      BadJsonCase{"name is a number", [](json::Value& j) { j["name"] = 5; }},
+                      BadJsonCase{"values is an object", [](json::Value& j) { j["values"] = json::Value::object(); }},
+                      BadJsonCase{"a value is a string", [](json::Value& j) { j["values"][3] = "0.5"; }},
+                      BadJsonCase{"a value is null", [](json::Value& j) { j["values"][3] = nullptr; }},
+                      BadJsonCase{"a step is an array", [](json::Value& j) { j["steps"][0] = json::Value::array(); }},
+                      BadJsonCase{"step without enabled", [](json::Value& j) { j["steps"][0].erase("enabled"); }},
+                      BadJsonCase{"step without note", [](json::Value& j) { j["steps"][1].erase("note"); }},
+                      BadJsonCase{"fractional note", [](json::Value& j) { j["steps"][0]["note"] = 1.5; }},
+                      BadJsonCase{"note as text", [](json::Value& j) { j["steps"][0]["note"] = "3"; }},
+                      BadJsonCase{"fractional ratchets", [](json::Value& j) { j["steps"][0]["ratchets"] = 2.5; }},
+                      BadJsonCase{"note beyond int64", [](json::Value& j) { j["steps"][0]["note"] = 1.2e19; }},
+                      BadJsonCase{"enabled as number", [](json::Value& j) { j["steps"][0]["enabled"] = 1; }},
+                      BadJsonCase{"tie as text", [](json::Value& j) { j["steps"][0]["tie"] = "true"; }},
+                      BadJsonCase{"wavetable is a number", [](json::Value& j) { j["importedWavetable"] = 3; }},
+                      BadJsonCase{"wavetable without frames",
+                                  [](json::Value& j) { j["importedWavetable"].erase("frames"); }}));
 
 TEST(PatchJson, NonFiniteNumbersHaveNoWrittenForm) {
     Patch p = initPatch();
@@ -470,9 +470,9 @@ TEST(PatchHostileInput, MalformedTextIsRefusedByTheReader) {
         full.substr(0, full.size() / 2),
         full + "x",
         replaced(full, "\"values\":[", "\"values\":[,"),
-        replaced(full, "\"INIT\"", "\"IN\xFF\xFEIT\""),        // invalid UTF-8 bytes
-        replaced(full, "\"INIT\"", "\"IN\xC0\xAFIT\""),        // overlong encoding
-        replaced(full, "\"values\":[0,", "\"values\":[NaN,"),  // no such JSON literal
+        replaced(full, "\"INIT\"", "\"IN\xFF\xFEIT\""),                   // invalid UTF-8 bytes
+        replaced(full, "\"INIT\"", "\"IN\xC0\xAFIT\""),                   // overlong encoding
+        replaced(full, "\"values\":[0,", "\"values\":[NaN,"),             // no such JSON literal
         replaced(full, "\"note\":0", "\"note\":1180591620717411303424"),  // 2^70
         replaced(full, "\"note\":0", "\"note\":-1180591620717411303424"),
         replaced(full, "\"note\":0", "\"note\":9223372036854775808"),  // 2^63
@@ -487,7 +487,8 @@ TEST(PatchHostileInput, MalformedTextIsRefusedByTheReader) {
 TEST(PatchHostileInput, HugeNumbersReadButNeverValidate) {
     const std::string full = initText();
     for (const char* value : {"1e300", "-1e300", "3.5e38"}) {
-        const Patch p = Patch::fromJsonText(replaced(full, "\"values\":[0,", std::string("\"values\":[") + value + ","));
+        const Patch p =
+            Patch::fromJsonText(replaced(full, "\"values\":[0,", std::string("\"values\":[") + value + ","));
         EXPECT_TRUE(std::isinf(p.values[0])) << value;
         EXPECT_THROW((void)p.validated(), PatchError) << value;
     }

@@ -42,7 +42,9 @@ struct Case {
 };
 
 template <typename Record>
-void PrintTo(const Case<Record>& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Case<Record>& c, std::ostream* os) {
+    *os << c.what;
+}
 
 // --- ArpPattern ---
 
@@ -61,47 +63,49 @@ TEST_P(ArpValidation, ReturnsAnUnchangedCopyOrFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arp, ArpValidation,
-    ::testing::Values(
-        ArpCase{"factory pattern", [](ArpPattern&) {}, true},
-        ArpCase{"length 0", [](ArpPattern& p) { p.length = 0; }, false},
-        ArpCase{"length 1", [](ArpPattern& p) { p.length = 1; }, true},
-        ArpCase{"length 17", [](ArpPattern& p) { p.length = 17; }, false},
-        ArpCase{"length -1", [](ArpPattern& p) { p.length = -1; }, false},
-        ArpCase{"15 steps", [](ArpPattern& p) { p.steps.pop_back(); }, false},
-        ArpCase{"17 steps", [](ArpPattern& p) { p.steps.push_back(p.steps[0]); }, false},
-        ArpCase{"noteIndex 7", [](ArpPattern& p) { p.steps[3].noteIndex = 7; }, true},
-        ArpCase{"noteIndex 8", [](ArpPattern& p) { p.steps[3].noteIndex = 8; }, false},
-        ArpCase{"noteIndex -1", [](ArpPattern& p) { p.steps[3].noteIndex = -1; }, false},
-        ArpCase{"octave 3", [](ArpPattern& p) { p.steps[3].octave = 3; }, true},
-        ArpCase{"octave -1", [](ArpPattern& p) { p.steps[3].octave = -1; }, false},
-        ArpCase{"octave 4", [](ArpPattern& p) { p.steps[3].octave = 4; }, false},
-        ArpCase{"gate 0.04", [](ArpPattern& p) { p.steps[15].gate = 0.04f; }, false},
-        ArpCase{"gate 0.05", [](ArpPattern& p) { p.steps[15].gate = 0.05f; }, true},
-        ArpCase{"gate 1.01", [](ArpPattern& p) { p.steps[15].gate = 1.01f; }, false},
-        ArpCase{"velocity NaN", [](ArpPattern& p) { p.steps[0].velocity = nan; }, false},
-        ArpCase{"velocity -0", [](ArpPattern& p) { p.steps[0].velocity = -0.0f; }, true},
-        ArpCase{"velocity 1.5", [](ArpPattern& p) { p.steps[0].velocity = 1.5f; }, false},
-        ArpCase{"disabled step in range",
-                [](ArpPattern& p) { p.steps[2] = ArpStep{7, 3, 0.0f, 1.0f, false}; }, true},
-        ArpCase{"empty category", [](ArpPattern& p) { p.category.clear(); }, true},
-        ArpCase{"empty name", [](ArpPattern& p) { p.name.clear(); }, false},
-        ArpCase{"empty id", [](ArpPattern& p) { p.id.clear(); }, false},
-        ArpCase{"id of 80", [](ArpPattern& p) { p.id = std::string(80, 'a'); }, true},
-        ArpCase{"id of 81", [](ArpPattern& p) { p.id = std::string(81, 'a'); }, false},
-        ArpCase{"id of 80 emoji", [](ArpPattern& p) { p.id = repeated(family, 80); }, true},
-        ArpCase{"id of 81 emoji", [](ArpPattern& p) { p.id = repeated(family, 81); }, false},
-        ArpCase{"name of 80 decomposed letters", [](ArpPattern& p) { p.name = repeated("e\u0301", 80); }, true},
-        ArpCase{"name of 81", [](ArpPattern& p) { p.name = std::string(81, 'n'); }, false},
-        ArpCase{"category of 80 emoji", [](ArpPattern& p) { p.category = repeated(family, 80); }, true},
-        ArpCase{"category of 81", [](ArpPattern& p) { p.category = std::string(81, 'C'); }, false}));
+    ::testing::Values(ArpCase{"factory pattern", [](ArpPattern&) {}, true},
+                      ArpCase{"length 0", [](ArpPattern& p) { p.length = 0; }, false},
+                      ArpCase{"length 1", [](ArpPattern& p) { p.length = 1; }, true},
+                      ArpCase{"length 17", [](ArpPattern& p) { p.length = 17; }, false},
+                      ArpCase{"length -1", [](ArpPattern& p) { p.length = -1; }, false},
+                      ArpCase{"15 steps", [](ArpPattern& p) { p.steps.pop_back(); }, false},
+                      ArpCase{"17 steps", [](ArpPattern& p) { p.steps.push_back(p.steps[0]); }, false},
+                      ArpCase{"noteIndex 7", [](ArpPattern& p) { p.steps[3].noteIndex = 7; }, true},
+                      ArpCase{"noteIndex 8", [](ArpPattern& p) { p.steps[3].noteIndex = 8; }, false},
+                      ArpCase{"noteIndex -1", [](ArpPattern& p) { p.steps[3].noteIndex = -1; }, false},
+                      ArpCase{"octave 3", [](ArpPattern& p) { p.steps[3].octave = 3; }, true},
+                      ArpCase{"octave -1", [](ArpPattern& p) { p.steps[3].octave = -1; }, false},
+                      ArpCase{"octave 4", [](ArpPattern& p) { p.steps[3].octave = 4; }, false},
+                      ArpCase{"gate 0.04", [](ArpPattern& p) { p.steps[15].gate = 0.04f; }, false},
+                      ArpCase{"gate 0.05", [](ArpPattern& p) { p.steps[15].gate = 0.05f; }, true},
+                      ArpCase{"gate 1.01", [](ArpPattern& p) { p.steps[15].gate = 1.01f; }, false},
+                      ArpCase{"velocity NaN", [](ArpPattern& p) { p.steps[0].velocity = nan; }, false},
+                      ArpCase{"velocity -0", [](ArpPattern& p) { p.steps[0].velocity = -0.0f; }, true},
+                      ArpCase{"velocity 1.5", [](ArpPattern& p) { p.steps[0].velocity = 1.5f; }, false},
+                      ArpCase{"disabled step in range",
+                              [](ArpPattern& p) {
+                                  p.steps[2] = ArpStep{7, 3, 0.0f, 1.0f, false};
+                              },
+                              true},
+                      ArpCase{"empty category", [](ArpPattern& p) { p.category.clear(); }, true},
+                      ArpCase{"empty name", [](ArpPattern& p) { p.name.clear(); }, false},
+                      ArpCase{"empty id", [](ArpPattern& p) { p.id.clear(); }, false},
+                      ArpCase{"id of 80", [](ArpPattern& p) { p.id = std::string(80, 'a'); }, true},
+                      ArpCase{"id of 81", [](ArpPattern& p) { p.id = std::string(81, 'a'); }, false},
+                      ArpCase{"id of 80 emoji", [](ArpPattern& p) { p.id = repeated(family, 80); }, true},
+                      ArpCase{"id of 81 emoji", [](ArpPattern& p) { p.id = repeated(family, 81); }, false},
+                      ArpCase{"name of 80 decomposed letters", [](ArpPattern& p) { p.name = repeated("e\u0301", 80); },
+                              true},
+                      ArpCase{"name of 81", [](ArpPattern& p) { p.name = std::string(81, 'n'); }, false},
+                      ArpCase{"category of 80 emoji", [](ArpPattern& p) { p.category = repeated(family, 80); }, true},
+                      ArpCase{"category of 81", [](ArpPattern& p) { p.category = std::string(81, 'C'); }, false}));
 
 TEST(ArpPatternJson, WritesFieldOrderAndReadsBack) {
     ArpPattern p = eightUp();
     p.steps.resize(2);
-    EXPECT_EQ(p.toJsonText(),
-              R"({"id":"nolve.arp.eight-up","name":"Eight Up","category":"CORE","length":16,"steps":[)"
-              R"({"noteIndex":0,"octave":0,"velocity":0.95,"gate":0.55,"enabled":true},)"
-              R"({"noteIndex":1,"octave":0,"velocity":0.68,"gate":0.55,"enabled":true}]})");
+    EXPECT_EQ(p.toJsonText(), R"({"id":"nolve.arp.eight-up","name":"Eight Up","category":"CORE","length":16,"steps":[)"
+                              R"({"noteIndex":0,"octave":0,"velocity":0.95,"gate":0.55,"enabled":true},)"
+                              R"({"noteIndex":1,"octave":0,"velocity":0.68,"gate":0.55,"enabled":true}]})");
     EXPECT_EQ(ArpPattern::fromJsonText(p.toJsonText()), p);
     const ArpPattern full = eightUp();
     EXPECT_EQ(ArpPattern::fromJsonText(full.toJsonText()), full);
@@ -179,35 +183,34 @@ TEST_P(SequenceValidation, ReturnsAnUnchangedCopyOrFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequence, SequenceValidation,
-    ::testing::Values(
-        SeqCase{"factory sequence", [](SequencePattern&) {}, true},
-        SeqCase{"bpm 40", [](SequencePattern& p) { p.bpm = 40.0f; }, true},
-        SeqCase{"bpm 240", [](SequencePattern& p) { p.bpm = 240.0f; }, true},
-        SeqCase{"bpm 39.99", [](SequencePattern& p) { p.bpm = 39.99f; }, false},
-        SeqCase{"bpm 240.01", [](SequencePattern& p) { p.bpm = 240.01f; }, false},
-        SeqCase{"bpm NaN", [](SequencePattern& p) { p.bpm = nan; }, false},
-        SeqCase{"swing 0.65", [](SequencePattern& p) { p.swing = 0.65f; }, true},
-        SeqCase{"swing 0.66", [](SequencePattern& p) { p.swing = 0.66f; }, false},
-        SeqCase{"swing -0", [](SequencePattern& p) { p.swing = -0.0f; }, true},
-        SeqCase{"swing -0.01", [](SequencePattern& p) { p.swing = -0.01f; }, false},
-        SeqCase{"division 0", [](SequencePattern& p) { p.division = 0; }, true},
-        SeqCase{"division 2", [](SequencePattern& p) { p.division = 2; }, true},
-        SeqCase{"division 3", [](SequencePattern& p) { p.division = 3; }, false},
-        SeqCase{"division -1", [](SequencePattern& p) { p.division = -1; }, false},
-        SeqCase{"length none", [](SequencePattern& p) { p.length.reset(); }, true},
-        SeqCase{"length 0", [](SequencePattern& p) { p.length = 0; }, false},
-        SeqCase{"length 1", [](SequencePattern& p) { p.length = 1; }, true},
-        SeqCase{"length 16", [](SequencePattern& p) { p.length = 16; }, true},
-        SeqCase{"length 17", [](SequencePattern& p) { p.length = 17; }, false},
-        SeqCase{"15 steps", [](SequencePattern& p) { p.steps.pop_back(); }, false},
-        SeqCase{"17 steps", [](SequencePattern& p) { p.steps.push_back(p.steps[0]); }, false},
-        SeqCase{"step note 25", [](SequencePattern& p) { p.steps[0].note = 25; }, false},
-        SeqCase{"empty id", [](SequencePattern& p) { p.id.clear(); }, false},
-        SeqCase{"empty name", [](SequencePattern& p) { p.name.clear(); }, false},
-        SeqCase{"empty category", [](SequencePattern& p) { p.category.clear(); }, true},
-        SeqCase{"name of 80 emoji", [](SequencePattern& p) { p.name = repeated(family, 80); }, true},
-        SeqCase{"name of 81 emoji", [](SequencePattern& p) { p.name = repeated(family, 81); }, false},
-        SeqCase{"category of 81", [](SequencePattern& p) { p.category = std::string(81, 'c'); }, false}));
+    ::testing::Values(SeqCase{"factory sequence", [](SequencePattern&) {}, true},
+                      SeqCase{"bpm 40", [](SequencePattern& p) { p.bpm = 40.0f; }, true},
+                      SeqCase{"bpm 240", [](SequencePattern& p) { p.bpm = 240.0f; }, true},
+                      SeqCase{"bpm 39.99", [](SequencePattern& p) { p.bpm = 39.99f; }, false},
+                      SeqCase{"bpm 240.01", [](SequencePattern& p) { p.bpm = 240.01f; }, false},
+                      SeqCase{"bpm NaN", [](SequencePattern& p) { p.bpm = nan; }, false},
+                      SeqCase{"swing 0.65", [](SequencePattern& p) { p.swing = 0.65f; }, true},
+                      SeqCase{"swing 0.66", [](SequencePattern& p) { p.swing = 0.66f; }, false},
+                      SeqCase{"swing -0", [](SequencePattern& p) { p.swing = -0.0f; }, true},
+                      SeqCase{"swing -0.01", [](SequencePattern& p) { p.swing = -0.01f; }, false},
+                      SeqCase{"division 0", [](SequencePattern& p) { p.division = 0; }, true},
+                      SeqCase{"division 2", [](SequencePattern& p) { p.division = 2; }, true},
+                      SeqCase{"division 3", [](SequencePattern& p) { p.division = 3; }, false},
+                      SeqCase{"division -1", [](SequencePattern& p) { p.division = -1; }, false},
+                      SeqCase{"length none", [](SequencePattern& p) { p.length.reset(); }, true},
+                      SeqCase{"length 0", [](SequencePattern& p) { p.length = 0; }, false},
+                      SeqCase{"length 1", [](SequencePattern& p) { p.length = 1; }, true},
+                      SeqCase{"length 16", [](SequencePattern& p) { p.length = 16; }, true},
+                      SeqCase{"length 17", [](SequencePattern& p) { p.length = 17; }, false},
+                      SeqCase{"15 steps", [](SequencePattern& p) { p.steps.pop_back(); }, false},
+                      SeqCase{"17 steps", [](SequencePattern& p) { p.steps.push_back(p.steps[0]); }, false},
+                      SeqCase{"step note 25", [](SequencePattern& p) { p.steps[0].note = 25; }, false},
+                      SeqCase{"empty id", [](SequencePattern& p) { p.id.clear(); }, false},
+                      SeqCase{"empty name", [](SequencePattern& p) { p.name.clear(); }, false},
+                      SeqCase{"empty category", [](SequencePattern& p) { p.category.clear(); }, true},
+                      SeqCase{"name of 80 emoji", [](SequencePattern& p) { p.name = repeated(family, 80); }, true},
+                      SeqCase{"name of 81 emoji", [](SequencePattern& p) { p.name = repeated(family, 81); }, false},
+                      SeqCase{"category of 81", [](SequencePattern& p) { p.category = std::string(81, 'c'); }, false}));
 
 TEST(SequencePatternJson, AbsentLengthWritesNoKeyAndReadsBackAsNone) {
     SequencePattern p = stageOne();

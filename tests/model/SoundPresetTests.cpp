@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{"empty patch name", [](SoundPreset& p) { p.patch.name.clear(); }, false},
         PresetCase{"patch name of 81", [](SoundPreset& p) { p.patch.name = std::string(81, 'n'); }, false},
         PresetCase{"empty patch category", [](SoundPreset& p) { p.patch.category.clear(); }, true},
-        PresetCase{"patch category of 81", [](SoundPreset& p) { p.patch.category = std::string(81, 'C'); },
-                   false},
+        PresetCase{"patch category of 81", [](SoundPreset& p) { p.patch.category = std::string(81, 'C'); }, false},
         PresetCase{"patch of 72 values", [](SoundPreset& p) { p.patch.values.resize(72); }, false},
         PresetCase{"patch step out of range", [](SoundPreset& p) { p.patch.steps[0].ratchets = 0; }, false}));
 
@@ -147,8 +146,10 @@ TEST(PackRecords, PreviewNoteKeepsItsArgumentsInOrder) {
 }
 
 TEST(PackRecords, PackSoundIdIsItsPresetsId) {
-    const PackSound a{squareLead(), "Hollow square", "Play high", 128.0f, 60, "nolve.seq.bit.stage-one",
-                      "nolve.arp.bit.climb", {PreviewNote(60, 0.0f, 0.5f, 0.9f)}, false};
+    const PackSound a{
+        squareLead(), "Hollow square",           "Play high",           128.0f,
+        60,           "nolve.seq.bit.stage-one", "nolve.arp.bit.climb", {PreviewNote(60, 0.0f, 0.5f, 0.9f)},
+        false};
     SoundPreset other = squareLead();
     other.patch.name = "Another";
     const PackSound b{other, "", "", 90.0f, 48, "", "", {}, true};

@@ -31,15 +31,12 @@ TEST(DelayTiming, SecondsStayWithinTheDelayTimeRange) {
         float expected;
     };
     const Case cases[] = {
-        {0.5f, 3, 0.25f},
-        {0.5f, 5, 0.5f},
-        {0.5f, 9, 0.25f},    // unknown division plays as 1/8
-        {0.5f, -1, 0.25f},
-        {0.5f, 2, 0.5f * 0.33333334f},
-        {10.0f, 5, 1.5f},    // capped at the longest time
-        {0.1f, 0, 0.04f},    // 0.025 raised
-        {nan, 3, 0.04f},
-        {-1.0f, 5, 0.04f},
+        {0.5f, 3, 0.25f},  {0.5f, 5, 0.5f},
+        {0.5f, 9, 0.25f},  // unknown division plays as 1/8
+        {0.5f, -1, 0.25f}, {0.5f, 2, 0.5f * 0.33333334f},
+        {10.0f, 5, 1.5f},  // capped at the longest time
+        {0.1f, 0, 0.04f},  // 0.025 raised
+        {nan, 3, 0.04f},   {-1.0f, 5, 0.04f},
         {inf, 0, 1.5f},
     };
     for (const Case& c : cases) {
@@ -68,13 +65,10 @@ TEST(LFOTiming, HertzClampsDivisionBeatAndRate) {
         float expected;
     };
     const Case cases[] = {
-        {0.5f, 5, 2.0f},
-        {0.5f, 0, 0.125f},
-        {0.5f, -3, 0.125f},   // treated as 0
-        {0.5f, 40, 8.0f},     // treated as 11
-        {0.01f, 5, 20.0f},    // beat raised to 0.05 s
-        {nan, 5, 20.0f},
-        {100.0f, 0, 0.01f},   // 0.000625 raised
+        {0.5f, 5, 2.0f},   {0.5f, 0, 0.125f},  {0.5f, -3, 0.125f},  // treated as 0
+        {0.5f, 40, 8.0f},                                           // treated as 11
+        {0.01f, 5, 20.0f},                                          // beat raised to 0.05 s
+        {nan, 5, 20.0f},   {100.0f, 0, 0.01f},                      // 0.000625 raised
         {inf, 3, 0.01f},
     };
     for (const Case& c : cases) {
@@ -102,17 +96,14 @@ TEST(SequencePitch, ResolvedNoteCases) {
         int64_t root, offset, scale, expected;
     };
     const Case cases[] = {
-        {48, 1, 1, 48},     // 48 and 50 tie: the lower wins
-        {48, 6, 1, 53},     // 53 and 55 tie
-        {48, -1, 1, 47},    // octave below the root
-        {48, 1, 3, 48},
-        {48, 13, 0, 61},    // chromatic: no snapping
-        {60, 5, 7, 65},     // unknown scale
-        {60, 5, -1, 65},
-        {72, 60, 1, 127},   // clamped to 127, a scale note of root 72
-        {48, -60, 2, 0},    // clamped to 0, a scale note of root 48
-        {60, 200, 0, 127},
-        {48, 10, 4, 57},    // 58: 57 (the 9) is nearer than 60
+        {48, 1, 1, 48},                       // 48 and 50 tie: the lower wins
+        {48, 6, 1, 53},                       // 53 and 55 tie
+        {48, -1, 1, 47},                      // octave below the root
+        {48, 1, 3, 48},    {48, 13, 0, 61},   // chromatic: no snapping
+        {60, 5, 7, 65},                       // unknown scale
+        {60, 5, -1, 65},   {72, 60, 1, 127},  // clamped to 127, a scale note of root 72
+        {48, -60, 2, 0},                      // clamped to 0, a scale note of root 48
+        {60, 200, 0, 127}, {48, 10, 4, 57},   // 58: 57 (the 9) is nearer than 60
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SequencePitch::resolvedNote(c.root, c.offset, c.scale), c.expected)
@@ -156,8 +147,7 @@ TEST(SequencePitch, ResolvedNoteIsTheNearestScaleNote) {
                     if (!inScale(other, root, scale)) continue;
                     const int64_t d = std::llabs(other - n);
                     ASSERT_FALSE(d < distance || (d == distance && other < result))
-                        << root << " " << offset << " " << scale << " gave " << result << ", " << other
-                        << " is nearer";
+                        << root << " " << offset << " " << scale << " gave " << result << ", " << other << " is nearer";
                 }
             }
         }

@@ -379,8 +379,8 @@ TEST_F(ToneUnitTest, RendersIntoHostMemoryOrItsOwnWhenTheHostGivesNone) {
 }
 
 TEST_F(ToneUnitTest, EventListsAndTheMusicalContextReachTheRenderCall) {
-    static constexpr auto hostTempo = [](void* context, double* tempo, double*, std::int64_t*, double*,
-                                         std::int64_t*, double*) noexcept {
+    static constexpr auto hostTempo = [](void* context, double* tempo, double*, std::int64_t*, double*, std::int64_t*,
+                                         double*) noexcept {
         if (tempo != nullptr) *tempo = *static_cast<const double*>(context);
         return true;
     };
@@ -389,8 +389,7 @@ TEST_F(ToneUnitTest, EventListsAndTheMusicalContextReachTheRenderCall) {
     ASSERT_FALSE(unit->allocateRenderResources().has_value());
     EXPECT_FALSE(unit->setMusicalContextBlock(MusicalContextBlock{}));  // fixed while allocated
 
-    std::array<RenderEvent, 3> events{RenderEvent::midiEvent(0, 0x90, 60, 100),
-                                      RenderEvent::parameterEvent(4, 0, 0.5f),
+    std::array<RenderEvent, 3> events{RenderEvent::midiEvent(0, 0x90, 60, 100), RenderEvent::parameterEvent(4, 0, 0.5f),
                                       RenderEvent::midiEvent(eventSampleTimeImmediate, 0x80, 60, 0)};
     std::array<AudioBuffer, 2> buffers{};
     ASSERT_EQ(renderInto(buffers, 8, linkRenderEvents(events)), audio_unit_status::noError);

@@ -103,7 +103,8 @@ TEST_F(Tree, HostObserversHearEveryWriteExceptTheirOwn) {
     std::vector<ParameterChange> heardByA;
     std::vector<ParameterChange> heardByB;
     std::vector<float> valueSeenByB;
-    const ParameterObserverToken a = tree->addParameterObserver([&](const ParameterChange& c) { heardByA.push_back(c); });
+    const ParameterObserverToken a =
+        tree->addParameterObserver([&](const ParameterChange& c) { heardByA.push_back(c); });
     const ParameterObserverToken b = tree->addParameterObserver([&](const ParameterChange& c) {
         heardByB.push_back(c);
         valueSeenByB.push_back(tree->parameterWithAddress(c.address)->value());
@@ -129,7 +130,7 @@ TEST_F(Tree, HostObserversHearEveryWriteExceptTheirOwn) {
     EXPECT_EQ(heardByB.size(), 2u);
 
     tree->removeParameterObserver(b);
-    tree->removeParameterObserver(b);                        // twice: harmless
+    tree->removeParameterObserver(b);                         // twice: harmless
     tree->removeParameterObserver(ParameterObserverToken{});  // empty: harmless
     cutoff()->setValue(600.0f);
     EXPECT_EQ(heardByA.size(), 2u);

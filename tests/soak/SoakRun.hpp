@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "SynthCore/dsp/NoiseGenerator.hpp"
-#include "SynthCore/model/Parameter.hpp"
-#include "SynthCore/model/Patch.hpp"
 #include "SynthCore/base/Uuid.hpp"
-#include "SynthCore/model/Wavetable.hpp"
+#include "SynthCore/dsp/NoiseGenerator.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/model/Wavetable.hpp"
 #include "extension/NolveAudioUnit.hpp"
 #include "extension/NolveAudioUnitFactory.hpp"
 
@@ -44,9 +44,9 @@ struct Plan {
 struct Report {
     std::int64_t frames = 0;
     std::int64_t renderCalls = 0;
-    std::int64_t badSamples = 0;        // not finite or beyond +-1
-    std::int64_t failedCalls = 0;       // a status other than success
-    long renderAllocations = 0;         // on the render thread, during render calls
+    std::int64_t badSamples = 0;   // not finite or beyond +-1
+    std::int64_t failedCalls = 0;  // a status other than success
+    long renderAllocations = 0;    // on the render thread, during render calls
     int wavetableChanges = 0;
     std::size_t mostRetainedBanks = 0;  // after an install, the most banks the processor held
     std::size_t heapAtTenth = 0;        // in use after a tenth of the run
@@ -61,11 +61,11 @@ inline float sweepValue(Parameter p, NoiseGenerator& noise, std::int64_t call) {
     const ParameterRange range = p.range();
     const float u = 0.5f * (noise.next() + 1.0f);
     switch (call % 11) {
-        case 3: return range.lower - 10.0f * (range.upper - range.lower) * u;
-        case 5: return range.upper + 10.0f * (range.upper - range.lower) * u;
-        case 7: return std::numeric_limits<float>::quiet_NaN();
-        case 9: return (call & 1) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-        default: return range.lower + (range.upper - range.lower) * u;
+    case 3: return range.lower - 10.0f * (range.upper - range.lower) * u;
+    case 5: return range.upper + 10.0f * (range.upper - range.lower) * u;
+    case 7: return std::numeric_limits<float>::quiet_NaN();
+    case 9: return (call & 1) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    default: return range.lower + (range.upper - range.lower) * u;
     }
 }
 
@@ -130,7 +130,8 @@ inline Report run(const Plan& plan) {
             }
             noise.next();
             const std::int64_t seen = completedCalls.load(std::memory_order_acquire);
-            while (completedCalls.load(std::memory_order_acquire) < seen + 2 && !renderDone.load(std::memory_order_acquire)) {
+            while (completedCalls.load(std::memory_order_acquire) < seen + 2 &&
+                   !renderDone.load(std::memory_order_acquire)) {
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         }
@@ -177,8 +178,9 @@ inline Report run(const Plan& plan) {
             }
         }
         // Sorted by frame, as a host delivers them.
-        std::stable_sort(events.begin(), events.end(),
-                         [](const RenderEvent& a, const RenderEvent& b) { return a.eventSampleTime < b.eventSampleTime; });
+        std::stable_sort(events.begin(), events.end(), [](const RenderEvent& a, const RenderEvent& b) {
+            return a.eventSampleTime < b.eventSampleTime;
+        });
         const RenderEvent* head = linkRenderEvents(events);
 
         std::array<AudioBuffer, 2> buffers{AudioBuffer{1, frames * 4u, left.data()},

@@ -17,10 +17,10 @@
 
 #include <sndfile.h>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/base/Json.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/library/KelmBackingTransfer.hpp"
 #include "SynthCore/library/MIDISequence.hpp"
 #include "SynthCore/library/SoundPreview.hpp"
@@ -43,8 +43,7 @@ class LibraryToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("nolve-librarytool-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() / ("nolve-librarytool-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

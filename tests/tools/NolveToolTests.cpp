@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,19 +23,19 @@
 
 #include <sndfile.h>
 
-#include "SynthCore/model/ArpPattern.hpp"
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/base/Json.hpp"
-#include "SynthCore/model/Parameter.hpp"
-#include "SynthCore/model/Patch.hpp"
-#include "SynthCore/model/SequencePattern.hpp"
-#include "SynthCore/model/SoundPreset.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/factory/FactoryArps.hpp"
 #include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
+#include "SynthCore/model/ArpPattern.hpp"
+#include "SynthCore/model/Parameter.hpp"
+#include "SynthCore/model/Patch.hpp"
+#include "SynthCore/model/SequencePattern.hpp"
+#include "SynthCore/model/SoundPreset.hpp"
 #include "tools/nolve/CommandLine.hpp"
 #include "tools/nolve/SoundFile.hpp"
 
@@ -286,7 +286,7 @@ TEST_F(ToolTest, HelpDocumentsTheOrderOfEffects) {
 
 TEST_F(ToolTest, RenderWritesAFloatStereoWavAtTheBusRate) {
     const ToolRun run = nolve({"render", "--note", "60:0.1:0.5", "--note", "64:0.25:0.5:80", "--seconds", "1", "--rate",
-                           "44100", "--block", "300", "-o", "notes.wav"});
+                               "44100", "--block", "300", "-o", "notes.wav"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(filesInDir(), (std::vector<std::string>{"notes.wav"}));
     const Wav wav = readWav(dir / "notes.wav");
@@ -312,8 +312,9 @@ TEST_F(ToolTest, RenderWritesAFloatStereoWavAtTheBusRate) {
 }
 
 TEST_F(ToolTest, EqualArgumentsGiveIdenticalFiles) {
-    const std::vector<std::string> arguments = {"--preset", "12", "--note", "48:0:1", "--note", "55:0.5:1:127",
-                                                "--set", "cutoff=900", "--tempo", "100", "--seconds", "2"};
+    const std::vector<std::string> arguments = {"--preset", "12",           "--note",    "48:0:1",
+                                                "--note",   "55:0.5:1:127", "--set",     "cutoff=900",
+                                                "--tempo",  "100",          "--seconds", "2"};
     std::vector<std::string> first = arguments;
     first.insert(first.begin(), "render");
     first.insert(first.end(), {"-o", "a.wav"});
@@ -353,7 +354,8 @@ TEST_F(ToolTest, WithoutNotesAFactoryPresetPlaysItsOwnSteps) {
     EXPECT_GT(peakOf(readWav(dir / "steps.wav")), 0.01f);
 
     // With the sequencer set off the file is silent: the sound came from the steps.
-    ASSERT_EQ(nolve({"render", "--preset", "0", "--set", "sequencerOn=0", "--seconds", "1", "-o", "off.wav"}).status, 0);
+    ASSERT_EQ(nolve({"render", "--preset", "0", "--set", "sequencerOn=0", "--seconds", "1", "-o", "off.wav"}).status,
+              0);
     EXPECT_EQ(peakOf(readWav(dir / "off.wav")), 0.0f);
 }
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "SynthCore/bridge/synth_bridge.h"
+#include "SynthCore/dsp/WavetableBank.hpp"
+#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
-#include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Wavetable.hpp"
-#include "SynthCore/dsp/WavetableBank.hpp"
-#include "SynthCore/bridge/synth_bridge.h"
 
 using namespace nolve;
 
@@ -36,7 +36,8 @@ Wavetable table(int n) {
     for (std::size_t f = 0; f < out.frames.size(); ++f) {
         for (std::size_t i = 0; i < out.frames[f].size(); ++i) {
             const float theta = 6.283185f * static_cast<float>(i) / 1024.0f;
-            out.frames[f][i] = 0.7f * std::sin(harmonic * theta) + 0.1f * static_cast<float>(f) * std::sin((harmonic + 1.0f) * theta);
+            out.frames[f][i] =
+                0.7f * std::sin(harmonic * theta) + 0.1f * static_cast<float>(f) * std::sin((harmonic + 1.0f) * theta);
         }
     }
     return out;
@@ -55,9 +56,9 @@ int main() {
         return 1;
     }
     const std::pair<Parameter, float> setup[] = {
-        {Parameter::osc1Mode, 1.0f},   {Parameter::osc1TableA, 4.0f}, {Parameter::osc1TableB, 2.0f},
-        {Parameter::osc1Morph, 0.3f},  {Parameter::osc2Mode, 1.0f},   {Parameter::osc2TableA, 4.0f},
-        {Parameter::polyphony, 8.0f},  {Parameter::roomMix, 0.3f},    {Parameter::sequencerOn, 1.0f},
+        {Parameter::osc1Mode, 1.0f},  {Parameter::osc1TableA, 4.0f}, {Parameter::osc1TableB, 2.0f},
+        {Parameter::osc1Morph, 0.3f}, {Parameter::osc2Mode, 1.0f},   {Parameter::osc2TableA, 4.0f},
+        {Parameter::polyphony, 8.0f}, {Parameter::roomMix, 0.3f},    {Parameter::sequencerOn, 1.0f},
     };
     for (const auto& [p, v] : setup) push(*sp, CommandKind::setParameter, p.rawValue(), v);
     for (int note : {48, 55, 60, 67}) push(*sp, CommandKind::noteOn, note, 0.8f);
@@ -75,7 +76,8 @@ int main() {
             if (!installing.load(std::memory_order_acquire)) ++after;
             sp->render(left.data(), right.data(), block, 0, std::span<const RenderCommand>(none));
             for (int64_t k = 0; k < block; ++k) {
-                if (!std::isfinite(left[static_cast<std::size_t>(k)]) || !std::isfinite(right[static_cast<std::size_t>(k)])) {
+                if (!std::isfinite(left[static_cast<std::size_t>(k)]) ||
+                    !std::isfinite(right[static_cast<std::size_t>(k)])) {
                     failed.store(true);
                 }
             }

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/library/SoundLibraryGrouping.hpp"
 #include "SynthCore/library/SoundPreview.hpp"
 #include "SynthCore/library/SoundRole.hpp"

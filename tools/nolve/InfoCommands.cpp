@@ -78,8 +78,8 @@ int runParameters(ArgumentReader& reader) {
         return 0;
     }
     for (const auto& parameter : tree->allParameters()) {
-        std::cout << parameter->address() << '\t' << parameter->identifier() << '\t' << parameter->displayName()
-                  << '\t' << formatFloat(parameter->minValue()) << '\t' << formatFloat(parameter->maxValue()) << '\t'
+        std::cout << parameter->address() << '\t' << parameter->identifier() << '\t' << parameter->displayName() << '\t'
+                  << formatFloat(parameter->minValue()) << '\t' << formatFloat(parameter->maxValue()) << '\t'
                   << formatFloat(parameter->value()) << '\n';
     }
     return 0;

@@ -13,17 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/base/Json.hpp"
-#include "SynthCore/model/PatchError.hpp"
 #include "SynthCore/base/Text.hpp"
 #include "SynthCore/factory/FactorySequences.hpp"
 #include "SynthCore/factory/FactorySounds.hpp"
+#include "SynthCore/library/FactorySoundPacks.hpp"
 #include "SynthCore/library/KelmBackingTransfer.hpp"
 #include "SynthCore/library/MIDISequence.hpp"
 #include "SynthCore/library/SoundLibraryGrouping.hpp"
 #include "SynthCore/library/SoundPreview.hpp"
 #include "SynthCore/library/SoundRole.hpp"
+#include "SynthCore/model/PatchError.hpp"
 #include "tools/nolve/Commands.hpp"
 
 namespace nolve::cli {

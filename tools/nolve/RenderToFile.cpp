@@ -120,8 +120,7 @@ std::vector<TimedEvent> eventsOf(const std::vector<Note>& notes, double rate, st
 }
 
 // The musical context a host with a fixed tempo answers with.
-bool fixedTempo(void* context, double* currentTempo, double*, std::int64_t*, double*, std::int64_t*,
-                double*) noexcept {
+bool fixedTempo(void* context, double* currentTempo, double*, std::int64_t*, double*, std::int64_t*, double*) noexcept {
     if (currentTempo != nullptr) *currentTempo = *static_cast<const double*>(context);
     return true;
 }
@@ -157,7 +156,8 @@ int runRender(ArgumentReader& reader) {
     }
 
     const auto rate = static_cast<double>(options.rate);
-    const std::int64_t totalFrames = std::max<std::int64_t>(1, truncToInt<std::int64_t>(std::round(options.seconds * rate)));
+    const std::int64_t totalFrames =
+        std::max<std::int64_t>(1, truncToInt<std::int64_t>(std::round(options.seconds * rate)));
     const std::vector<TimedEvent> events = eventsOf(options.notes, rate, totalFrames);
     FloatSoundFile file(*options.output, static_cast<int>(options.rate), 2, static_cast<std::uint64_t>(totalFrames));
 
