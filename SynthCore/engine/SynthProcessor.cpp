@@ -153,9 +153,8 @@ void SynthProcessor::render(float* left, float* right, int64_t frames, uint64_t 
         renderFrames(left, right, frames, windowStart, elapsed, events, *bank, peakL, peakR);
     }
 
-    // Between calls every voice holds its own state, for whoever looks at it.
-    voiceLanes_.evictAll(voices_);
-
+    // Resident voices stay in the lanes between calls: whatever reads or changes a voice outside
+    // render evicts it first (commands do), and `active` is kept up to date.
     int32_t activeVoices = 0;
     for (const Voice& voice : voices_) activeVoices += voice.active ? 1 : 0;
     const int32_t step = on(value(P::sequencerOn)) ? static_cast<int32_t>(clampInt<int64_t>(stepIndex_, -1, 15)) : -1;
@@ -254,6 +253,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
     const VoiceInputs inputs{p_.data(), &bank,         target_.data(),   lfo1,       lfo2, wheel_, pressure_,
                              bend_,     motionSignal_, discreteVersion_, wideVoices_};
+    if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);
     // One non-finite sample must not reach the recirculating effects and mute them for good.

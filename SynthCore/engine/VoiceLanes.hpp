@@ -91,6 +91,7 @@ public:
     void evict(VoicePool voices, int index) noexcept;
     void evictAll(VoicePool voices) noexcept;
     bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
+    int residentCount() const noexcept { return residentCount_; }
     // Voice samples rendered in the lanes so far.
     uint64_t laneSamples() const noexcept { return laneSamples_; }
 

@@ -16,7 +16,11 @@
 namespace nolve {
 
 struct SynthProcessorTestAccess {
-    static Voice& voice(SynthProcessor& s, int i) { return s.voices_.at(static_cast<std::size_t>(i)); }
+    // The voice's own state: a voice resident in the lanes is handed back first.
+    static Voice& voice(SynthProcessor& s, int i) {
+        s.voiceLanes_.evictAll(s.voices_);
+        return s.voices_.at(static_cast<std::size_t>(i));
+    }
     // false: every voice plays through its own code, the reference of the lane kernel.
     static bool& laneVoices(SynthProcessor& s) { return s.laneVoices_; }
     static uint64_t laneSamples(const SynthProcessor& s) { return s.voiceLanes_.laneSamples(); }
