@@ -251,8 +251,8 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    const VoiceInputs inputs{p_.data(), &bank,         target_.data(),   lfo1,       lfo2, wheel_, pressure_,
-                             bend_,     motionSignal_, discreteVersion_, wideVoices_};
+    const VoiceInputs inputs{p_.data(),     &bank,         target_.data(),   lfo1,       lfo2, wheel_, pressure_,
+                             bend_,         motionSignal_, discreteVersion_, wideVoices_, parameterVersion_};
     if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);
@@ -274,6 +274,7 @@ void SynthProcessor::smoothParameters() noexcept {
         p_[i] = after;
     }
     gliding_ = moved;
+    if (moved) ++parameterVersion_;
 }
 
 int SynthProcessor::polyphonyLimit() const noexcept { return clampInt(asInt(value(P::polyphony)), 1, voiceCount); }
@@ -353,6 +354,7 @@ void SynthProcessor::setParameter(int32_t index, float newValue) noexcept {
     const auto slot = static_cast<std::size_t>(index);
     const float old = target_[slot];
     target_[slot] = newValue;
+    ++parameterVersion_;
     if (glideRate_[slot] == 0.0f) {
         p_[slot] = newValue;  // discrete: at once
         ++discreteVersion_;

@@ -149,6 +149,7 @@ private:
     std::array<float, Parameter::count> glideRate_{};
     bool gliding_ = false;          // some continuous parameter has not yet come to rest
     uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
+    uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
     std::array<Voice, voiceCount> voices_;
     struct PublishedBank;  // a bank with the epoch the render thread reports back
     std::vector<std::unique_ptr<PublishedBank>> wavetableBanks_;  // oldest first

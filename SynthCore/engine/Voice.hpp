@@ -240,6 +240,8 @@ struct VoiceInputs {
     float motion;
     uint64_t discreteVersion;
     bool wide;  // the voices' own code runs its AVX2 compile (filterLanesWide())
+    // Changes whenever a parameter's current value may have changed (0: unknown, every frame).
+    uint64_t parameterVersion = 0;
 };
 
 // One frame of a pool of voices: every active voice renders its sample as Voice::render would,

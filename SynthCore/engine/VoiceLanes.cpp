@@ -174,13 +174,27 @@ struct Chain {
 // that each one's latency hides behind the others.
 constexpr int maxChains = VoiceLanes::groupCount * VoiceLanes::width * 2;
 
-// Calls run(j, n) over chains j...j+n-1 in runs of four, two and one (n a compile-time count).
+// Calls run(j, n) over chains j...j+n-1 in runs of at most four (n a compile-time count), as few
+// and as even as possible: a run takes about as long as its slowest chain.
 template <class Run>
 HWY_INLINE void steps(int count, const Run& run) {
+    const auto one = [&](int j, int n) {
+        switch (n) {
+            case 4: run(j, std::integral_constant<int, 4>{}); break;
+            case 3: run(j, std::integral_constant<int, 3>{}); break;
+            case 2: run(j, std::integral_constant<int, 2>{}); break;
+            default: run(j, std::integral_constant<int, 1>{}); break;
+        }
+    };
     int j = 0;
-    for (; j + 4 <= count; j += 4) run(j, std::integral_constant<int, 4>{});
-    for (; j + 2 <= count; j += 2) run(j, std::integral_constant<int, 2>{});
-    for (; j < count; ++j) run(j, std::integral_constant<int, 1>{});
+    for (; count - j > 8; j += 4) one(j, 4);
+    const int rest = count - j;
+    if (rest > 4) {
+        one(j, (rest + 1) / 2);
+        one(j + (rest + 1) / 2, rest / 2);
+    } else if (rest > 0) {
+        one(j, rest);
+    }
 }
 
 // tanh and two steps of each chain's filter, for the lanes in `on`.
@@ -807,20 +821,18 @@ void VoiceLanes::evictAll(VoicePool voices) noexcept {
     for (int i = 0; i < poolVoiceCount; ++i) evict(voices, i);
 }
 
-StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
-    if (candidateCount_ == 0) return {0.0f, 0.0f};  // no voice playing
-    const float* p = in.parameters;
+void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discreteVersion) noexcept {
     Frame frame{};
-    const bool supported = frameSupported(p, in.discreteVersion, frame);
+    const bool supported = frameSupported(p, discreteVersion, frame);
     // A morph rising above 0 brings in waveforms B, which the resident voices were not checked for.
     bool morphStarted = false;
     for (std::size_t s = 0; s < 3; ++s) {
         morphStarted = morphStarted || (frame.morphing[s] && !morphing_[s]);
         morphing_[s] = frame.morphing[s];
     }
-    if (!supported || morphStarted || in.discreteVersion != version_) {
+    if (!supported || morphStarted || discreteVersion != version_) {
         evictAll(voices);
-        version_ = in.discreteVersion;
+        version_ = discreteVersion;
     }
     const Voice& first = voices[0];
     const float sr = first.sampleRate_;
@@ -832,24 +844,33 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};
     for (std::size_t e = 0; e < 3; ++e) {
-        // Computed again only when a time or level changes (compared bit for bit, NaN included).
-        const std::array<float, 3> now{p[attacks[e]], p[decays[e]], p[sustains[e]]};
-        if (!envelopesKnown_ || std::memcmp(now.data(), envelopeFrom_[e].data(), sizeof now) != 0) {
-            envelopeFrom_[e] = now;
-            const float sustain = now[2];
-            envelopeSteps_[e] = {1.0f / std::max(now[0] * sr, 1.0f), (1.0f - sustain) / std::max(now[1] * sr, 1.0f)};
-        }
-        frame.sustain[e] = now[2];
-        frame.attackStep[e] = envelopeSteps_[e][0];
-        frame.decayStep[e] = envelopeSteps_[e][1];
+        const float sustain = p[sustains[e]];
+        frame.sustain[e] = sustain;
+        frame.attackStep[e] = 1.0f / std::max(p[attacks[e]] * sr, 1.0f);
+        frame.decayStep[e] = (1.0f - sustain) / std::max(p[decays[e]] * sr, 1.0f);
     }
-    envelopesKnown_ = true;
+    frame_ = frame;
+    frameSupported_ = supported;
+}
+
+StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
+    if (candidateCount_ == 0) return {0.0f, 0.0f};  // no voice playing
+    const float* p = in.parameters;
+    // What the frame takes from the parameters, read again only when one may have changed.
+    if (in.parameterVersion == 0 || in.parameterVersion != frameParameters_) {
+        frameParameters_ = in.parameterVersion;
+        updateFrame(voices, p, in.discreteVersion);
+    }
+    const Frame& frame = frame_;
+    const bool supported = frameSupported_;
 
     std::array<StereoFrame, poolVoiceCount> out;
     std::array<bool, poolVoiceCount> sounding{};
     std::array<bool, poolVoiceCount> filtered{};
     // The voices playing through their own code; resident ones start their sample in the lanes.
-    for (std::size_t i = 0; i < voices.size(); ++i) {
+    // When every candidate is resident, none does.
+    bool ownCode = candidateCount_ > residentCount_;
+    for (std::size_t i = 0; ownCode && i < voices.size(); ++i) {
         if (resident_[i]) {
             sounding[i] = true;
             continue;
@@ -893,6 +914,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                 const int index = static_cast<int>(i);
                 Voice& v = voices[i];
                 if (g.ended.v[lane] != 0.0f) {
+                    ownCode = true;  // the voice leaves the lanes: it adds its 0 in pool order
+                    sounding[i] = true;
                     store(v, index);
                     v.active = false;
                     v.lastL = 0.0f;
@@ -904,6 +927,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                 // them, and the crossfade plays through the voice's own code.
                 const bool modelChange = truncToInt<int32_t>(p[P::filterType]) != v.filterModel;
                 if (modelChange) {
+                    ownCode = true;
+                    sounding[i] = true;
                     store(v, index);
                 } else {
                     for (std::size_t e = 0; e < 3; ++e) {
@@ -926,11 +951,25 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
         laneSamples_ += static_cast<uint64_t>(residentCount_);
     }
-    processFilterLanes(batch);
     StereoFrame sum{0.0f, 0.0f};
+    if (!ownCode) {
+        // Only lanes sounded: their outputs in pool order.
+        sounding_ = residentCount_;
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            const Group& g = groups_[group];
+            if (g.residentCount == 0) continue;
+            for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
+                if (g.resident.v[lane] == 0.0f) continue;
+                sum.left += g.outL.v[lane];
+                sum.right += g.outR.v[lane];
+            }
+        }
+        return sum;
+    }
+    processFilterLanes(batch);
     sounding_ = 0;
     for (std::size_t i = 0; i < voices.size(); ++i) {
-        if (!sounding[i]) continue;
+        if (!sounding[i] && !resident_[i]) continue;
         ++sounding_;
         if (resident_[i]) {
             const Group& g = groups_[i / width];

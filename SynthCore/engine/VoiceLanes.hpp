@@ -97,6 +97,9 @@ public:
 
 private:
     bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
+    // frame_ and frameSupported_ from the parameters; evicts every voice when the kernel cannot
+    // go on with them.
+    void updateFrame(VoicePool voices, const float* p, uint64_t discreteVersion) noexcept;
     static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
     void load(Voice& voice, int index, int unison) noexcept;
     void store(Voice& voice, int index) noexcept;
@@ -122,10 +125,9 @@ private:
     int residentCount_ = 0;
     uint64_t laneSamples_ = 0;
     std::array<bool, 3> morphing_{};
-    // The envelopes' times and sustain levels, and the increments computed from them.
-    std::array<std::array<float, 3>, 3> envelopeFrom_{};
-    std::array<std::array<float, 2>, 3> envelopeSteps_{};
-    bool envelopesKnown_ = false;
+    Frame frame_{};
+    bool frameSupported_ = false;
+    uint64_t frameParameters_ = 0;  // the parameter version frame_ was made from
     std::array<uint32_t, poolVoiceCount> unisonSeen_{};
     // What the frame takes from the discrete parameters, converted again only when one changes.
     uint64_t frameVersion_ = 0;
