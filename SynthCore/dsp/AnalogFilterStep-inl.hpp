@@ -17,6 +17,11 @@
 
 #include <hwy/highway.h>
 
+// The loops over the n filters are unrolled, so each filter's state stays in registers.
+#ifndef NOLVE_UNROLL_FILTERS
+#define NOLVE_UNROLL_FILTERS _Pragma("GCC unroll 8")
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace nolve {
 namespace HWY_NAMESPACE {
@@ -101,13 +106,21 @@ HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const
     using V = typename L::V;
     using M = typename L::M;
     V u[n];
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) u[j] = saturateLanes<L>(x[j] - c[j].feedback * s[j].z4);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].z1 = s[j].z1 + c[j].alpha * (u[j] - s[j].s1);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].s1 = saturateLanes<L>(s[j].z1);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].z2 = s[j].z2 + c[j].alpha * (s[j].s1 - s[j].s2);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].s2 = saturateLanes<L>(s[j].z2);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].z3 = s[j].z3 + c[j].alpha * (s[j].s2 - s[j].s3);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].s3 = saturateLanes<L>(s[j].z3);
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) {
         s[j].z4 = s[j].z4 + c[j].alpha * (s[j].s3 - s[j].s4);
         // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
@@ -152,16 +165,20 @@ HWY_INLINE void stateVariableSteps(StateVariableState<L>* s, const StateVariable
     using V = typename L::V;
     using M = typename L::M;
     V in[n], band[n], low[n];
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) {
         const V driven = saturateLanes<L>(L::set(1.5f) * x[j] - c[j].drive * saturateLanes<L>(s[j].ic2));
         in[j] = L::select(c[j].bite, driven, x[j]);
     }
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) band[j] = (c[j].g * (in[j] - s[j].ic2) + s[j].ic1) / c[j].denominator;
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) {
         low[j] = s[j].ic2 + c[j].g * band[j];
         s[j].ic1 = L::set(2.0f) * band[j] - s[j].ic1;
         s[j].ic2 = L::set(2.0f) * low[j] - s[j].ic2;
     }
+    NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) {
         const V high = (in[j] - c[j].k * band[j]) - low[j];
         const V notch = low[j] + high;
