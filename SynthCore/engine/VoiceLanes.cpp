@@ -75,19 +75,23 @@ HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
     return hn::IfThenElse(wave == hn::Zero(D()), s.saw, hn::IfThenElse(wave == set(1.0f), s.pulse, s.triangle));
 }
 
-// Oscillator::next in the lanes of `active`; the other lanes keep their state.
+// Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
+// held to 0...1, as Oscillator::next holds it, and the same in every lane.
 HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
-                            V frequency, V morphIn, V widthIn, const VoiceLanes::Frame& f) {
+                            V frequency, float morph, V widthIn, const VoiceLanes::Frame& f) {
     const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
     const V waveNow = set(static_cast<float>(wave)), waveBNow = set(static_cast<float>(waveB));
+    const M changed = hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow));
     // A fresh or restarted oscillator (-1) starts straight on the new pair.
-    const M startFade = hn::And(hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow)), wave0 >= hn::Zero(D()));
+    const M startFade = hn::And(changed, wave0 >= hn::Zero(D()));
+    const bool anyStart = !hn::AllFalse(D(), hn::And(startFade, active));
     const V fromWave = hn::IfThenElse(startFade, wave0, ld(os.fromWave, o));
     const V fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
     V fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
 
     const V dt = L::minOr(L::maxOr(frequency / set(f.sampleRate), set(1e-6f)), set(0.45f));
-    const V m = clampOr(morphIn, 0.0f, 1.0f, 0.0f);
+    const V m = set(morph);
+    const bool morphing = morph > 0.0f;
     const V w = L::minOr(L::maxOr(widthIn, set(0.05f)), set(0.95f));
     const V t = ld(os.phase, o);
 
@@ -99,16 +103,15 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const M fading = fade > hn::Zero(D());
     const bool anyFading = !hn::AllFalse(D(), hn::And(fading, active));
     Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
-    if (wave == 1 || waveB == 1 || anyFading) {
+    if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt, active);
     }
 
-    const M morphing = m > hn::Zero(D());
     V out = shape(wave, s);
-    out = hn::IfThenElse(morphing, out + (shape(waveB, s) - out) * m, out);
+    if (morphing) out = out + (shape(waveB, s) - out) * m;
     if (anyFading) {
         V old = shapeLanes(fromWave, s);
-        old = hn::IfThenElse(morphing, old + (shapeLanes(fromWaveB, s) - old) * m, old);
+        if (morphing) old = old + (shapeLanes(fromWaveB, s) - old) * m;
         out = hn::IfThenElse(fading, out + (old - out) * fade, out);
         fade = hn::IfThenElse(fading, fade - set(f.fadeStep), fade);
     }
@@ -120,13 +123,16 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
 
     const bool all = hn::AllTrue(D(), active);
     const auto keep = [&](Row& row, V now) { st(row, o, all ? now : hn::IfThenElse(active, now, ld(row, o))); };
-    if (!hn::AllFalse(D(), hn::And(startFade, active))) {
+    // The waveforms and the fade are written only where they can have changed.
+    if (anyStart) {
         keep(os.fromWave, fromWave);
         keep(os.fromWaveB, fromWaveB);
     }
-    keep(os.wave, waveNow);
-    keep(os.waveB, waveBNow);
-    keep(os.fade, fade);
+    if (!hn::AllFalse(D(), hn::And(changed, active))) {
+        keep(os.wave, waveNow);
+        keep(os.waveB, waveBNow);
+    }
+    if (anyStart || anyFading) keep(os.fade, fade);
     keep(os.dt, dt);
     keep(os.morph, m);
     keep(os.triangle, triangle);
@@ -333,13 +339,13 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         if (hn::AllFalse(d, active)) continue;
         const V ratio = ld(g.ratio[i], o);
         const V a1 =
-            oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, set(f.morph[0]), width1, f);
+            oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, f.morph[0], width1, f);
         const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
         const V a2 =
-            oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, set(f.morph[1]), width2, f);
+            oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, f.morph[1], width2, f);
         const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
         const V s3 =
-            oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, set(f.morph[2]), width3, f) *
+            oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, f.morph[2], width3, f) *
             set(f.level[2]);
         const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
         const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
@@ -549,7 +555,7 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
     for (std::size_t s = 0; s < 3; ++s) {
         f.wave[s] = discrete_.wave[s];
         f.waveB[s] = discrete_.waveB[s];
-        f.morph[s] = p[morphs[s]];
+        f.morph[s] = clampOr(p[morphs[s]], 0.0f, 1.0f, 0.0f);
         // Waveform B is only heard while the morph is above 0.
         f.morphing[s] = f.morph[s] > 0.0f;
         if (!frameWavesPlayable_[s] || (f.morphing[s] && !frameWavesBPlayable_[s])) return false;

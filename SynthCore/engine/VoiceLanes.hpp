@@ -72,7 +72,8 @@ public:
         float sampleRate;
         float layerRate;
         float fadeStep;  // oscillator waveform crossfade step
-        float width[3], morph[3], level[3];
+        float width[3], level[3];
+        float morph[3];  // held to 0...1
         float layerTarget;
         int32_t unison;
         int32_t wave[3], waveB[3];
