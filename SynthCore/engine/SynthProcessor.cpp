@@ -49,12 +49,15 @@ constexpr float slideSeconds = 0.075f;  // glide time of a sequencer slide
 
 // One step of a global LFO at `rate` Hz; returns its value for the new phase. A new random
 // value is drawn at every wrap, whatever the shape, so switching to sample-and-hold finds one.
-inline float stepLFO(LFO& lfo, float rate, float sampleRate, int shape) noexcept {
+inline void advanceLFO(LFO& lfo, float rate, float sampleRate) noexcept {
     lfo.phase += rate / sampleRate;
     if (lfo.phase >= 1.0f) {
         lfo.random = lfo.noise.next();
         lfo.phase -= 1.0f;
     }
+}
+
+inline float lfoValue(const LFO& lfo, int shape) noexcept {
     const float phase = lfo.phase;
     switch (shape) {
     case 1: return 1.0f - 4.0f * std::fabs(phase - 0.5f);  // triangle, -1 at 0 and +1 at 0.5
@@ -209,7 +212,8 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         firePendingSequencerNotes();
 
         const float beat = beatLength();
-        const std::array<float, 2> lfo = stepLFOs(beat);
+        // The LFOs' values are worked out only in frames where some voice reads them.
+        const std::array<float, 2> lfo = stepLFOs(beat, !laneVoices_ || voiceLanes_.readsModulation());
 
         const StereoFrame sum = renderVoices(bank, lfo[0], lfo[1]);
         const EffectSends sends = applyEffectSends(beat);
@@ -876,14 +880,15 @@ float SynthProcessor::beatLength() const noexcept {
     return 60.0f / value(P::bpm);
 }
 
-std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds) noexcept {
+std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds, bool read) noexcept {
     const auto rate = [&](Parameter sync, Parameter division, Parameter freeRate) noexcept {
         return on(value(sync)) ? LFOTiming::hertz(beatSeconds, asInt(value(division))) : value(freeRate);
     };
-    const float lfo1 =
-        stepLFO(lfo1_, rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate), sampleRate_, asInt(value(P::lfo1Shape)));
-    const float lfo2 =
-        stepLFO(lfo2_, rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate), sampleRate_, asInt(value(P::lfo2Shape)));
+    advanceLFO(lfo1_, rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate), sampleRate_);
+    advanceLFO(lfo2_, rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate), sampleRate_);
+    if (!read) return {0.0f, 0.0f};
+    const float lfo1 = lfoValue(lfo1_, asInt(value(P::lfo1Shape)));
+    const float lfo2 = lfoValue(lfo2_, asInt(value(P::lfo2Shape)));
     // Under profile 0 the motion macro is LFO 1's depth control: 0.5 leaves it as it is.
     const float motion = on(value(P::macroProfile)) ? 1.0f : 2.0f * value(P::macroMotion);
     return {lfo1 * value(P::lfo1Depth) * motion, lfo2 * value(P::lfo2Depth)};

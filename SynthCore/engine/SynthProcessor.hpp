@@ -131,7 +131,8 @@ private:
     // Frames of one step of a division (0 eighths, 1 sixteenths, 2 thirty-seconds) at the tempo.
     double internalStepLength(float division) const noexcept;
     float beatLength() const noexcept;
-    std::array<float, 2> stepLFOs(float beatSeconds) noexcept;
+    // Moves both LFOs on one sample; their scaled values, or 0 and 0 when `read` is false.
+    std::array<float, 2> stepLFOs(float beatSeconds, bool read = true) noexcept;
     EffectSends applyEffectSends(float beatSeconds) const noexcept;
     StereoFrame processEnsemble(StereoFrame in) noexcept;
     StereoFrame processEffects(StereoFrame in, const EffectSends& sends) noexcept;

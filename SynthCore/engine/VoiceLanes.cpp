@@ -389,37 +389,56 @@ HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, 
 // The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the three
 // envelopes step; a lane whose amplitude envelope went idle is marked ended, one whose control
 // block is due is marked due, and the control counter moves on.
-// attention[i]: whether some lane of group i is ended or due.
-void RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
+// attention[i]: whether some lane of group i is ended or due. Returns whether some resident
+// lane's control block falls due in the next sample.
+bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
     const D d;
     const std::size_t n = hn::Lanes(d);
+    bool dueNext = false;
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         VoiceLanes::Group& g = groups[gi];
         attention[gi] = false;
         if (g.residentCount == 0) continue;
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
-            const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), ld(g.resident, o) > hn::Zero(d));
+            const M resident = ld(g.resident, o) > hn::Zero(d);
+            const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), resident);
             if (hn::AllFalse(d, live)) {
                 st(g.ended, o, hn::Zero(d));
                 st(g.due, o, hn::Zero(d));
+                dueNext = dueNext || !hn::AllFalse(d, hn::And(resident, ld(g.counter, o) == hn::Zero(d)));
                 continue;
             }
-            envelopeStep(g.ampStage, g.ampValue, g.ampDelta, o, live, f.attackStep[0], f.decayStep[0], f.sustain[0]);
-            envelopeStep(g.filterStage, g.filterValue, g.filterDelta, o, live, f.attackStep[1], f.decayStep[1],
-                         f.sustain[1]);
-            envelopeStep(g.auxStage, g.auxValue, g.auxDelta, o, live, f.attackStep[2], f.decayStep[2], f.sustain[2]);
+            const V sustainStage = set(static_cast<float>(Envelope::Stage::sustain));
+            const M held = hn::And(hn::And(ld(g.ampStage, o) == sustainStage, ld(g.filterStage, o) == sustainStage),
+                                   ld(g.auxStage, o) == sustainStage);
+            if (hn::AllTrue(d, hn::Or(held, hn::Not(live)))) {
+                // Every live envelope sustains: each takes its level and stays.
+                st(g.ampValue, o, hn::IfThenElse(live, set(f.sustain[0]), ld(g.ampValue, o)));
+                st(g.filterValue, o, hn::IfThenElse(live, set(f.sustain[1]), ld(g.filterValue, o)));
+                st(g.auxValue, o, hn::IfThenElse(live, set(f.sustain[2]), ld(g.auxValue, o)));
+            } else {
+                envelopeStep(g.ampStage, g.ampValue, g.ampDelta, o, live, f.attackStep[0], f.decayStep[0],
+                             f.sustain[0]);
+                envelopeStep(g.filterStage, g.filterValue, g.filterDelta, o, live, f.attackStep[1], f.decayStep[1],
+                             f.sustain[1]);
+                envelopeStep(g.auxStage, g.auxValue, g.auxDelta, o, live, f.attackStep[2], f.decayStep[2],
+                             f.sustain[2]);
+            }
             const M ended = hn::And(live, ld(g.ampStage, o) == set(static_cast<float>(Envelope::Stage::idle)));
             const M playing = hn::AndNot(ended, live);
             const V counter = ld(g.counter, o);
             const M due = hn::And(playing, counter == hn::Zero(d));
             V next = counter + set(1.0f);
             next = hn::IfThenZeroElse(next >= set(static_cast<float>(Voice::controlInterval)), next);
-            st(g.counter, o, hn::IfThenElse(playing, next, counter));
+            const V counted = hn::IfThenElse(playing, next, counter);
+            st(g.counter, o, counted);
             st(g.ended, o, hn::IfThenElseZero(ended, set(1.0f)));
             st(g.due, o, hn::IfThenElseZero(due, set(1.0f)));
             attention[gi] = attention[gi] || !hn::AllFalse(d, hn::Or(ended, due));
+            dueNext = dueNext || !hn::AllFalse(d, hn::AndNot(ended, hn::And(resident, counted == hn::Zero(d))));
         }
     }
+    return dueNext;
 }
 
 // One sample of every resident lane of every group.
@@ -909,7 +928,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     if (residentCount_ > 0) {
         std::array<bool, groupCount> attention{};
-        HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame, attention.data());
+        dueNext_ = HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame, attention.data());
         // The voices that ended and the control blocks that are due, in the voices' own code.
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             Group& g = groups_[group];

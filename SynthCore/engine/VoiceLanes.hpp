@@ -93,6 +93,9 @@ public:
     void evictAll(VoicePool voices) noexcept;
     bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
     int residentCount() const noexcept { return residentCount_; }
+    // Whether the next render reads the modulation inputs: some voice plays through its own code,
+    // or a resident voice's control block may fall due.
+    bool readsModulation() const noexcept { return candidateCount_ > residentCount_ || dueNext_; }
     // Voice samples rendered in the lanes so far.
     uint64_t laneSamples() const noexcept { return laneSamples_; }
 
@@ -124,6 +127,7 @@ private:
     static constexpr int minimumLaneVoices = 4;
     std::array<int, poolVoiceCount> runningLayers_{};  // layers loaded: the unison count or the fading span
     int residentCount_ = 0;
+    bool dueNext_ = true;  // some resident voice's control block may fall due in the next sample
     uint64_t laneSamples_ = 0;
     std::array<bool, 3> morphing_{};
     Frame frame_{};
