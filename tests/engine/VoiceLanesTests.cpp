@@ -1,12 +1,17 @@
 // The voice pool in vector lanes against every voice playing through its own code: the same
 // samples, bit for bit, for a set of patches and performances, on every instruction set the
-// run-time dispatch can choose.
+// run-time dispatch can choose; and both against a fingerprint of the output taken before the
+// voices were optimised, so that no change to either path alters the sound. When a change is
+// meant to alter the sound, run with NOLVE_PRINT_FINGERPRINTS=1 and put the printed values in.
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +30,29 @@ struct Performance {
     int blocks = 40;
     bool inLanes = true;  // some voices play in the lanes
 };
+
+// Of every output sample's bits, both channels, per performance.
+uint64_t expectedFingerprint(const std::string& name) {
+    static const std::map<std::string, uint64_t> fingerprints{
+        {"InitTwentyFourNotes", 0xff2af21f5ccd180ull},    {"WorstCase", 0x4adfdae4df92699bull},
+        {"ChangesUnderHeldNotes", 0x62570435bea8f3adull}, {"Wavetables", 0xdd998e7e2522f229ull},
+        {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
+        {"Arpeggiator", 0xe643c27debb21334ull},
+    };
+    const auto found = fingerprints.find(name);
+    return found == fingerprints.end() ? 0 : found->second;
+}
+
+// FNV-1a over the bits of the samples.
+void addToFingerprint(uint64_t& hash, const std::vector<float>& samples) {
+    for (const float x : samples) {
+        uint32_t bits = std::bit_cast<uint32_t>(x);
+        for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
+            hash ^= bits & 0xffu;
+            hash *= 0x100000001b3ull;
+        }
+    }
+}
 
 std::vector<RenderCommand> chord(int count, int first, int spacing, int64_t frame = 0) {
     std::vector<RenderCommand> notes;
@@ -117,10 +145,13 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
         EngineRig reference;
         Access::laneVoices(reference.sp()) = false;
         bool sounded = false;
+        uint64_t fingerprint = 0xcbf29ce484222325ull;
         for (int block = 0; block < performance.blocks; ++block) {
             const std::vector<RenderCommand> events = block == 0 ? performance.setup : performance.play(block);
             lanes.render(512, events);
             reference.render(512, events);
+            addToFingerprint(fingerprint, reference.left);
+            addToFingerprint(fingerprint, reference.right);
             for (std::size_t i = 0; i < lanes.left.size(); ++i) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(lanes.left[i]), std::bit_cast<uint32_t>(reference.left[i]))
                     << "block " << block << " frame " << i;
@@ -130,6 +161,11 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
             }
         }
         EXPECT_TRUE(sounded);
+        if (std::getenv("NOLVE_PRINT_FINGERPRINTS") != nullptr) {
+            std::cout << performance.name << " 0x" << std::hex << fingerprint << std::dec << "\n";
+        } else {
+            EXPECT_EQ(fingerprint, expectedFingerprint(performance.name)) << "the sound changed";
+        }
         EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
         EXPECT_EQ(Access::laneSamples(reference.sp()), 0u);
     }
