@@ -465,7 +465,11 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         VoiceLanes::Group& g = groups[gi];
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
-            if (hn::AllFalse(d, resident)) continue;
+            if (hn::AllFalse(d, resident)) {
+                st(g.outL, o, hn::Zero(d));
+                st(g.outR, o, hn::Zero(d));
+                continue;
+            }
             V sums[2];
             renderSources(g, o, resident, spans[gi], f, sums[0], sums[1]);
             for (std::size_t c = 0; c < 2; ++c) {
@@ -500,8 +504,9 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         // The transient's window runs on, silent (its mix is 0 while the voice is resident).
         const V age = ld(g.transientAge, o);
         st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
-        st(g.outL, o, outL);
-        st(g.outR, o, outR);
+        // Lanes without a voice add 0 to the pool's sum.
+        st(g.outL, o, hn::IfThenElseZero(resident, outL));
+        st(g.outR, o, hn::IfThenElseZero(resident, outR));
         st(g.fresh, o, hn::Zero(d));
     }
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
@@ -978,13 +983,13 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     StereoFrame sum{0.0f, 0.0f};
     if (!ownCode) {
-        // Only lanes sounded: their outputs in pool order.
+        // Only lanes sounded: their outputs in pool order. An empty lane holds 0, and adding 0 to
+        // the sum changes nothing: starting from +0 it never becomes -0.
         sounding_ = residentCount_;
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             const Group& g = groups_[group];
             if (g.residentCount == 0) continue;
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
-                if (g.resident.v[lane] == 0.0f) continue;
                 sum.left += g.outL.v[lane];
                 sum.right += g.outR.v[lane];
             }
