@@ -1,5 +1,7 @@
 #include "SynthCore/engine/SynthProcessor.hpp"
 
+#include "SynthCore/dsp/Tanh.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -176,6 +178,26 @@ int64_t SynthProcessor::dueFrame(const SynthCommand& command, uint64_t windowSta
 void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
                                   std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
                                   float& peakR) noexcept {
+    // The output stage's tanh runs over a run of frames at once; the frames are written in order.
+    constexpr int outputChunk = 64;
+    alignas(64) float pendingL[outputChunk];
+    alignas(64) float pendingR[outputChunk];
+    int pending = 0;
+    int64_t written = 0;
+    const auto writeOut = [&]() noexcept {
+        tanhInPlace(pendingL, static_cast<std::size_t>(pending));
+        tanhInPlace(pendingR, static_cast<std::size_t>(pending));
+        for (int i = 0; i < pending; ++i, ++written) {
+            const float outL = std::isfinite(pendingL[i]) ? pendingL[i] : 0.0f;
+            const float outR = std::isfinite(pendingR[i]) ? pendingR[i] : 0.0f;
+            left[written] = outL;
+            right[written] = outR;
+            peakL = std::max(peakL, std::fabs(outL));
+            peakR = std::max(peakR, std::fabs(outR));
+        }
+        pending = 0;
+    };
+
     bool keysHeld = anyKeyHeld();
     int64_t applied = 0;
     int64_t headDue = queuedCount_ > 0 ? dueFrame(queued_[0], windowStart, elapsed, frames) : never;
@@ -235,16 +257,12 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         if (!std::isfinite(yR)) yR = dcInputR_ = dcR_ = 0.0f;
 
         const float master = value(P::master);
-        float outL = std::tanh(master * yL);
-        float outR = std::tanh(master * yR);
-        if (!std::isfinite(outL)) outL = 0.0f;
-        if (!std::isfinite(outR)) outR = 0.0f;
-        left[k] = outL;
-        right[k] = outR;
+        pendingL[pending] = master * yL;
+        pendingR[pending] = master * yR;
         ++sampleCounter_;
-        peakL = std::max(peakL, std::fabs(outL));
-        peakR = std::max(peakR, std::fabs(outR));
+        if (++pending == outputChunk) writeOut();
     }
+    writeOut();
 
     // The applied commands leave the queue; the rest move to the front in order.
     if (applied > 0) {
@@ -255,8 +273,9 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    const VoiceInputs inputs{p_.data(),     &bank,         target_.data(),   lfo1,       lfo2, wheel_, pressure_,
-                             bend_,         motionSignal_, discreteVersion_, wideVoices_, parameterVersion_};
+    const VoiceInputs inputs{
+        p_.data(),        &bank,       target_.data(),   lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
+        discreteVersion_, wideVoices_, parameterVersion_};
     if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);

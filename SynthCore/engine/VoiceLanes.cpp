@@ -42,13 +42,6 @@ HWY_INLINE V ld(const Row& r, std::size_t o) { return hn::Load(D(), r.v + o); }
 HWY_INLINE void st(Row& r, std::size_t o, V v) { hn::Store(v, D(), r.v + o); }
 HWY_INLINE V set(float v) { return hn::Set(D(), v); }
 
-// clampOr: a NaN gives ifNaN; below lo gives lo, above hi gives hi (signed zeros kept).
-HWY_INLINE V clampOr(V v, float lo, float hi, float ifNaN) {
-    V r = hn::IfThenElse(v < set(lo), set(lo), v);
-    r = hn::IfThenElse(v > set(hi), set(hi), r);
-    return hn::IfThenElse(hn::Not(v == v), set(ifNaN), r);
-}
-
 // Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
 // and none is needed while no lane is near a discontinuity.
 HWY_INLINE V blep(V x, V dt, M active) {
