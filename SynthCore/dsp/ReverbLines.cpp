@@ -20,7 +20,10 @@
 
 #include <hwy/highway.h>
 
+#include <array>
+#include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "SynthCore/base/Numeric.hpp"
@@ -47,6 +50,21 @@ HWY_INLINE V flushRecirculatingLanes(D d, V v) {
     return hn::IfThenElseZero(keep, v);
 }
 
+// The diffusers in series, written out: a loop over them costs more than the chain itself.
+template <std::size_t count, std::size_t... i>
+HWY_INLINE float diffuse(std::array<Allpass, count>& diffusers, float x, std::index_sequence<i...>) {
+    ((x = diffusers[i].process(x)), ...);
+    return x;
+}
+
+// Line i's value to its position: eight plain stores, as the lines never overlap (below
+// AVX-512 a scatter is these stores anyway).
+template <std::size_t... i>
+HWY_INLINE void storeAtPositions(float* HWY_RESTRICT buffer, const std::int32_t* position, const float* values,
+                                 std::index_sequence<i...>) {
+    ((buffer[position[i]] = values[i]), ...);
+}
+
 }  // namespace
 
 void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
@@ -58,8 +76,7 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
     std::int32_t* HWY_RESTRICT position = room.position.data();
 
     float x = (left + right) * 0.15f;
-    [&]<std::size_t... i>(std::index_sequence<i...>) { ((x = room.diffusers[i].process(x)), ...); }
-    (std::make_index_sequence<std::tuple_size_v<decltype(room.diffusers)>>{});
+    x = diffuse(room.diffusers, x, std::make_index_sequence<std::tuple_size_v<decltype(room.diffusers)>>{});
 
     float taps[lineCount];
     const V coefficient = hn::Set(d, room.dampCoefficient);
@@ -83,9 +100,7 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
                         hn::LoadU(d, Reverb::inputSigns.data() + i) * input;
         hn::StoreU(flushRecirculatingLanes(d, value), d, pushed + i);
     }
-    // Eight plain stores: the lines never overlap, and below AVX-512 a scatter is this anyway.
-    [&]<std::size_t... i>(std::index_sequence<i...>) { ((buffer[position[i]] = pushed[i]), ...); }
-    (std::make_index_sequence<lineCount>{});
+    storeAtPositions(buffer, position, pushed, std::make_index_sequence<lineCount>{});
     for (std::size_t i = 0; i < lineCount; i += n) {
         const VI next = hn::LoadU(di, position + i) + hn::Set(di, 1);
         hn::StoreU(hn::IfThenElse(next == hn::LoadU(di, room.lineEnd.data() + i),
@@ -97,8 +112,8 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
     left += (taps[0] - taps[2] + taps[4] - taps[6]) * roomMix * 0.38f;
     right += (taps[1] - taps[3] + taps[5] - taps[7]) * roomMix * 0.38f;
 #else
-    // Left in lane 0, right in lane 1: ((t0 - t2) + t4) - t6 and ((t1 - t3) + t5) - t7, the
-    // order the two sums have written out in scalar.
+    // Left in lane 0, right in lane 1, each summed as t0 - t2 + t4 - t6 and t1 - t3 + t5 - t7
+    // are in scalar: ((t0 - t2) + t4) - t6.
     const hn::FixedTag<float, 4> d4;
     const auto low = hn::LoadU(d4, taps);
     const auto high = hn::LoadU(d4, taps + 4);
