@@ -3,12 +3,13 @@
 // Lane layout: lane i is line i. Its state sits in column i of Reverb's arrays (damped, gains,
 // inputSigns, and position, lineStart, lineEnd into the one shared lineBuffer), so a vector of
 // N lanes steps N lines at once: eight lanes in one vector on AVX2 and AVX-512, two vectors of
-// four on SSE4 and NEON. Each line's oldest value is gathered from its position, damped by the
-// one-pole and flushed as flushRecirculating does. The eight damped values are then summed in
-// scalar, ((d0 + d1) + d2) + ..., the order of a loop over the lines, because float addition
-// depends on its order. The reflected, scaled values plus the signed input are flushed and
-// stored back at the same positions, and every position steps on, wrapping at its line's end.
-// The four diffusers ahead of the lines are a serial chain and stay scalar.
+// four on SSE4 and NEON, one lane at a time on the scalar fallback. Each line's oldest value is
+// gathered from its position, damped by the one-pole and flushed as flushRecirculating does.
+// The eight damped values are then summed in scalar, ((d0 + d1) + d2) + ..., the order of a
+// loop over the lines, because float addition depends on its order. The reflected, scaled
+// values plus the signed input are flushed and stored back at the same positions, and every
+// position steps on, wrapping at its line's end. The four diffusers ahead of the lines are a
+// serial chain and stay scalar.
 //
 // Compiled once per instruction-set target through Highway; the widest the processor has is
 // chosen at run time. Every lane operation is the IEEE single-precision operation a loop over
