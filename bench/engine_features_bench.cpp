@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "SynthCore/dsp/Reverb.hpp"
 #include "SynthCore/engine/SynthProcessor.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "SynthCore/model/RenderCommand.hpp"
@@ -136,10 +138,33 @@ void BM_InitPatch_24Voices_FourEffects(benchmark::State& state) {
     run(state, start);
 }
 
+// The room alone, one block of noise at a time: it runs every frame of every render.
+void BM_Room(benchmark::State& state) {
+    nolve::Reverb room(sampleRate);
+    std::array<float, block> noise{};
+    uint32_t seed = 1;
+    for (float& v : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    }
+    Output out;
+    for (auto _ : state) {
+        for (std::size_t n = 0; n < noise.size(); ++n) {
+            out.left[n] = noise[n];
+            out.right[n] = -noise[n];
+            room.process(out.left[n], out.right[n], 0.35f, 0.6f);
+        }
+        benchmark::DoNotOptimize(out.left.data());
+        benchmark::DoNotOptimize(out.right.data());
+    }
+    reportRealTime(state);
+}
+
 BENCHMARK(BM_Wavetable_24Voices_Unison3_AllEffects);
 BENCHMARK(BM_LivingMaterials_24Voices);
 BENCHMARK(BM_SequencerAndArpeggiator);
 BENCHMARK(BM_InitPatch_24Voices_FourEffects);
+BENCHMARK(BM_Room);
 
 }  // namespace
 

@@ -129,7 +129,7 @@ TEST(StereoEffectsCreation, BufferSizesAt48kHz) {
 
     const std::size_t lines[] = {1502, 1819, 2001, 2270, 2548, 2875, 3230, 3508};
     const std::size_t diffusers[] = {228, 172, 611, 446};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fx.room.lines[i].buffer.size(), lines[i]) << i;
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fx.room.lineLength(i), lines[i]) << i;
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(fx.room.diffusers[i].line.buffer.size(), diffusers[i]) << i;
         EXPECT_EQ(fx.room.diffusers[i].gain, 0.62f);
@@ -139,7 +139,7 @@ TEST(StereoEffectsCreation, BufferSizesAt48kHz) {
 TEST(StereoEffectsCreation, ReverbLinesAt44100Hz) {
     const Reverb room(44100.0f);
     const std::size_t lines[] = {1380, 1671, 1838, 2085, 2341, 2641, 2967, 3223};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(room.lines[i].buffer.size(), lines[i]) << i;
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(room.lineLength(i), lines[i]) << i;
 }
 
 // ---------------------------------------------------------------- mix 0 is transparent
