@@ -30,6 +30,7 @@ namespace HWY_NAMESPACE {
 struct ScalarLanes {
     using V = float;
     using M = bool;
+    static constexpr bool isVector = false;
     static HWY_INLINE V set(float v) noexcept { return v; }
     static HWY_INLINE V select(M m, V yes, V no) noexcept { return m ? yes : no; }
     // a > b ? a : b, and a < b ? a : b: a NaN in a gives b.
@@ -48,6 +49,7 @@ template <class D>
 struct VectorLanes {
     using V = hwy::HWY_NAMESPACE::Vec<D>;
     using M = hwy::HWY_NAMESPACE::Mask<D>;
+    static constexpr bool isVector = true;
     static HWY_INLINE V set(float v) noexcept { return hwy::HWY_NAMESPACE::Set(D(), v); }
     static HWY_INLINE V select(M m, V yes, V no) noexcept { return hwy::HWY_NAMESPACE::IfThenElse(m, yes, no); }
     static HWY_INLINE V maxOr(V a, V b) noexcept {
@@ -76,9 +78,12 @@ struct VectorLanes {
 template <class L>
 HWY_INLINE typename L::V saturateLanes(typename L::V v) noexcept {
     using V = typename L::V;
-    // Inside +-3 the clamp changes nothing; the test keeps it off the dependency chain.
-    const bool inside = L::allTrue(L::both(v >= L::set(-3.0f), v <= L::set(3.0f)));
-    const V w = inside ? v : L::minOr(L::maxOr(v, L::set(-3.0f)), L::set(3.0f));
+    // Inside +-3 the clamp changes nothing. A scalar skips it on a test that keeps it off the
+    // dependency chain; for vectors the clamp costs fewer instructions than the test.
+    V w = v;
+    if (L::isVector || !L::allTrue(L::both(v >= L::set(-3.0f), v <= L::set(3.0f)))) {
+        w = L::minOr(L::maxOr(v, L::set(-3.0f)), L::set(3.0f));
+    }
     const V w2 = w * w;
     return w * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
 }
