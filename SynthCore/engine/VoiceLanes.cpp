@@ -954,10 +954,10 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                     sounding[i] = true;
                     store(v, index);
                 } else {
-                    for (std::size_t e = 0; e < 3; ++e) {
-                        Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
-                        storeEnvelope(*envelopes[e], g, e, lane);
-                    }
+                    // Of the envelopes the control block reads only these two values; the rest
+                    // of their state goes back when the voice leaves the lanes.
+                    v.filterEnv.value = g.filterValue.v[lane];
+                    v.aux.value = g.auxValue.v[lane];
                 }
                 v.runControlBlock(p, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
                 if (modelChange) {
