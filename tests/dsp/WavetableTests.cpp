@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <hwy/targets.h>
+
 #include "SynthCore/dsp/FFT.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/dsp/WavetableOscillator.hpp"
@@ -77,6 +79,14 @@ constexpr uint64_t kFingerprintStart = 0xcbf29ce484222325ull;
 
 // Fingerprints are compared unless NOLVE_PRINT_FINGERPRINTS is set, which prints them instead.
 bool printingFingerprints() { return std::getenv("NOLVE_PRINT_FINGERPRINTS") != nullptr; }
+
+// Runs the vector kernels of one instruction-set target while it lives.
+struct TargetScope {
+    explicit TargetScope(int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+    ~TargetScope() { hwy::SetSupportedTargetsForTest(0); }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+};
 
 float peakOf(const std::vector<float>& v) {
     float peak = 0.0f;
@@ -165,37 +175,41 @@ TEST(Fft, OutputBitsMatchTheirFingerprint) {
         {1024, 0xd703caee8b52a1beull, 0xf359dde6f8acc475ull}, {2048, 0xb2ec3d68a477ba37ull, 0x0f0e17a6308f7cd2ull},
         {4096, 0x5e229a7072161931ull, 0x78730221569d73e8ull},
     };
-    for (const auto& e : expected) {
-        for (const bool inverse : {false, true}) {
-            SCOPED_TRACE(testing::Message() << e.n << (inverse ? " inverse" : " forward"));
-            uint64_t hash = kFingerprintStart;
-            TestNoise noise;
-            for (int kind = 0; kind < 3; ++kind) {
-                std::vector<float> re(e.n), im(e.n);
-                for (std::size_t i = 0; i < e.n; ++i) {
-                    const float a = noise.next(), b = noise.next();
-                    if (kind == 0) {
-                        re[i] = a;
-                        im[i] = b;
-                    } else if (kind == 1) {
-                        const bool kept = i <= e.n / 16 || i >= e.n - e.n / 16;
-                        re[i] = kept ? a : std::copysign(0.0f, a);
-                        im[i] = kept ? b : std::copysign(0.0f, b);
-                    } else {
-                        re[i] = i % 7 == 3 ? std::numeric_limits<float>::infinity() : a;
-                        im[i] =
-                            i % 11 == 5 ? std::nanf("") : (i % 13 == 1 ? -std::numeric_limits<float>::infinity() : b);
+    for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        const TargetScope scope(target);
+        for (const auto& e : expected) {
+            for (const bool inverse : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << hwy::TargetName(target) << " " << e.n << (inverse ? " inverse" : " forward"));
+                uint64_t hash = kFingerprintStart;
+                TestNoise noise;
+                for (int kind = 0; kind < 3; ++kind) {
+                    std::vector<float> re(e.n), im(e.n);
+                    for (std::size_t i = 0; i < e.n; ++i) {
+                        const float a = noise.next(), b = noise.next();
+                        if (kind == 0) {
+                            re[i] = a;
+                            im[i] = b;
+                        } else if (kind == 1) {
+                            const bool kept = i <= e.n / 16 || i >= e.n - e.n / 16;
+                            re[i] = kept ? a : std::copysign(0.0f, a);
+                            im[i] = kept ? b : std::copysign(0.0f, b);
+                        } else {
+                            re[i] = i % 7 == 3 ? std::numeric_limits<float>::infinity() : a;
+                            im[i] = i % 11 == 5 ? std::nanf("")
+                                                : (i % 13 == 1 ? -std::numeric_limits<float>::infinity() : b);
+                        }
                     }
+                    fft(re, im, inverse);
+                    addToFingerprint(hash, re);
+                    addToFingerprint(hash, im);
                 }
-                fft(re, im, inverse);
-                addToFingerprint(hash, re);
-                addToFingerprint(hash, im);
-            }
-            if (printingFingerprints()) {
-                std::cout << e.n << (inverse ? " inverse" : " forward") << " 0x" << std::hex << hash << std::dec
-                          << "\n";
-            } else {
-                EXPECT_EQ(hash, inverse ? e.inverse : e.forward) << "the transform's results changed";
+                if (printingFingerprints()) {
+                    std::cout << hwy::TargetName(target) << " " << e.n << (inverse ? " inverse" : " forward") << " 0x"
+                              << std::hex << hash << std::dec << "\n";
+                } else {
+                    EXPECT_EQ(hash, inverse ? e.inverse : e.forward) << "the transform's results changed";
+                }
             }
         }
     }
@@ -239,13 +253,22 @@ TEST(WavetableFactory, NamesShapeAndPeaks) {
 
 // Pins every sample of every factory frame and every mip level (and the levels of an imported
 // table), taken from the code before table building was optimised: the tables are part of
-// the sound. NOLVE_PRINT_FINGERPRINTS=1 prints the values instead of comparing them.
+// the sound. The levels are built again on every instruction-set target the transform can
+// run on. NOLVE_PRINT_FINGERPRINTS=1 prints the values instead of comparing them.
 TEST(WavetableFactory, FramesAndMipLevelsMatchTheirFingerprints) {
     const uint64_t expectedFrames[4] = {0x0e95e4c8e0de23b0ull, 0xbb46ef2b4aed108bull, 0x425d7f40b56f6f81ull,
                                         0x5b84c51ad40e9f6bull};
     const uint64_t expectedLevels[5] = {0xefa0d208a7d38683ull, 0xa09d68ed503a7f79ull, 0x1339a2aa07794676ull,
                                         0xa6703984a4b76e5full, 0x4134cf48750b938full};
-    const WavetableBank bank{std::optional<Wavetable>(noiseTable())};
+    const auto levelsOf = [](const WavetableBank::Mipmap& mipmap) {
+        uint64_t hash = kFingerprintStart;
+        for (int32_t f = 0; f < 8; ++f) {
+            for (int32_t lvl = 0; lvl < 9; ++lvl) addToFingerprint(hash, mipmap.level(f, lvl));
+        }
+        return hash;
+    };
+    const Wavetable imported = noiseTable();
+    const WavetableBank bank{std::optional<Wavetable>(imported)};
     ASSERT_EQ(bank.tableCount(), 5);
     for (std::size_t t = 0; t < 5; ++t) {
         SCOPED_TRACE(testing::Message() << "table " << t);
@@ -265,6 +288,11 @@ TEST(WavetableFactory, FramesAndMipLevelsMatchTheirFingerprints) {
             EXPECT_EQ(frames, expectedFrames[t]) << "the factory frames changed";
         }
         EXPECT_EQ(levels, expectedLevels[t]) << "the mip levels changed";
+        for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            const TargetScope scope(target);
+            const WavetableBank::Mipmap rebuilt(t < 4 ? WavetableBank::factories()[t] : imported);
+            EXPECT_EQ(levelsOf(rebuilt), expectedLevels[t]) << "the mip levels changed on " << hwy::TargetName(target);
+        }
     }
 }
 
