@@ -13,7 +13,8 @@
 //
 // Every group of butterflies of one stage runs the same twiddle recurrence, so it is rotated
 // once per stage into a table; the stages of up to 1024 points (the wavetable cycle) are kept
-// in a table built on first use, longer ones are rotated as they go.
+// in a table built on first use, longer ones are rotated as they go. For up to 1024 points the
+// vectors gather the bit reversal from a table of reversed indices.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "SynthCore/dsp/FFT.cpp"
@@ -22,9 +23,11 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "SynthCore/base/AudioConstants.hpp"
@@ -61,7 +64,19 @@ struct Rotor {
     }
 };
 
-constexpr std::size_t cachedHalf = 512;  // stages of up to 1024 points
+constexpr std::size_t cachedSize = 1024;  // the wavetable cycle
+constexpr std::size_t cachedHalf = cachedSize / 2;
+
+// i reversed in 10 bits; shifted right by 10 - log2(n), i reversed in log2(n) bits.
+inline constexpr std::array<int32_t, cachedSize> reversedIndices = [] {
+    std::array<int32_t, cachedSize> r{};
+    for (std::size_t i = 0; i < cachedSize; ++i) {
+        std::size_t v = 0;
+        for (std::size_t bit = 1; bit < cachedSize; bit <<= 1) v = (v << 1) | ((i & bit) != 0 ? 1u : 0u);
+        r[i] = static_cast<int32_t>(v);
+    }
+    return r;
+}();
 
 // The twiddles of the stage with half h (h <= cachedHalf) at [h, 2h), per direction.
 struct TwiddleTable {
@@ -81,6 +96,20 @@ namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 using fft_detail::cachedHalf;
+using fft_detail::cachedSize;
+
+// Bit-reversal permutation: j walks the bit-reversed counterpart of i.
+HWY_INLINE void reverseBits(float* re, float* im, std::size_t n) noexcept {
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+}
 
 // The lane type of the reference loop: one float.
 struct OneLane {
@@ -89,6 +118,7 @@ struct OneLane {
     static HWY_INLINE V load(const float* p) noexcept { return *p; }
     static HWY_INLINE void store(V v, float* p) noexcept { *p = v; }
     static HWY_INLINE V set(float v) noexcept { return v; }
+    static HWY_INLINE void reverse(float* re, float* im, std::size_t n) noexcept { reverseBits(re, im, n); }
 };
 
 // The lane type of a Highway vector of floats.
@@ -99,6 +129,29 @@ struct VectorLanes {
     static HWY_INLINE V load(const float* p) noexcept { return hn::LoadU(D(), p); }
     static HWY_INLINE void store(V v, float* p) noexcept { hn::StoreU(v, D(), p); }
     static HWY_INLINE V set(float v) noexcept { return hn::Set(D(), v); }
+
+    // The same permutation as a gather of whole vectors through a scratch copy.
+    static HWY_INLINE void reverse(float* re, float* im, std::size_t n) noexcept {
+        if (n > cachedSize) {
+            reverseBits(re, im, n);
+            return;
+        }
+        const D d;
+        const hn::RebindToSigned<D> di;
+        const std::size_t lanes = hn::Lanes(d);
+        const int shift = std::countr_zero(cachedSize) - std::countr_zero(n);
+        alignas(64) float reversedRe[cachedSize];
+        alignas(64) float reversedIm[cachedSize];
+        for (std::size_t i = 0; i < n; i += lanes) {
+            const auto index = hn::ShiftRightSame(hn::LoadU(di, fft_detail::reversedIndices.data() + i), shift);
+            hn::Store(hn::GatherIndex(d, re, index), d, reversedRe + i);
+            hn::Store(hn::GatherIndex(d, im, index), d, reversedIm + i);
+        }
+        for (std::size_t i = 0; i < n; i += lanes) {
+            hn::StoreU(hn::Load(d, reversedRe + i), d, re + i);
+            hn::StoreU(hn::Load(d, reversedIm + i), d, im + i);
+        }
+    }
 };
 
 // The butterflies at a ... and k ... (one per lane), turned by (wr, wi).
@@ -116,19 +169,6 @@ HWY_INLINE void butterflies(float* re, float* im, std::size_t a, std::size_t k, 
     L::store(ia - ti, im + k);
     L::store(ra + tr, re + a);
     L::store(ia + ti, im + a);
-}
-
-// Bit-reversal permutation: j walks the bit-reversed counterpart of i.
-HWY_INLINE void reverseBits(float* re, float* im, std::size_t n) noexcept {
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-    }
 }
 
 // b reversed in the bits below `top` (a power of two).
@@ -159,7 +199,7 @@ void transform(float* re, float* im, std::size_t n, bool inverse) noexcept {
         }
     }
 
-    reverseBits(re, im, n);
+    L::reverse(re, im, n);
 
     // The butterflies j = first ... first + run - 1 of every group of the stage with half h.
     const auto stage = [&](std::size_t h, const float* wre, const float* wim, std::size_t first, std::size_t run) {

@@ -11,17 +11,39 @@ namespace nolve {
 
 namespace {
 
-// One factory frame before normalisation at angle theta; c runs from 0 (first frame) to 1 (last).
-float factorySample(int32_t table, float c, float theta) {
-    float v = 0.0f;
+constexpr std::size_t cycle = static_cast<std::size_t>(Wavetable::cycleSize);
+constexpr int32_t highestHarmonic = 32;  // the highest any factory recipe uses
+
+// sin(j × theta) for the harmonics j = 1 ... 32 at every angle theta of the cycle. Every factory
+// frame is a weighted sum of these, so each is evaluated once instead of once per frame and table.
+struct HarmonicSines {
+    std::vector<float> values;  // [j - 1][i]
+
+    HarmonicSines() : values(static_cast<std::size_t>(highestHarmonic) * cycle) {
+        for (int32_t j = 1; j <= highestHarmonic; ++j) {
+            const float fj = static_cast<float>(j);
+            float* row = values.data() + static_cast<std::size_t>(j - 1) * cycle;
+            for (std::size_t i = 0; i < cycle; ++i) {
+                const float theta = static_cast<float>(i) * 0.0009765625f * twoPiSixDigits;
+                row[i] = std::sin(fj * theta);  // 1 × theta is theta: harmonic 1 is sin(theta) itself
+            }
+        }
+    }
+
+    const float* harmonic(int32_t j) const { return values.data() + static_cast<std::size_t>(j - 1) * cycle; }
+};
+
+// One factory frame before normalisation; c runs from 0 (first frame) to 1 (last). Each sample
+// sums its harmonics in rising order, every term computed as (weight × sine) / divisor exactly as
+// a per-sample loop would, so only the loop order differs from evaluating sample by sample.
+// `classicUpper` holds table 0's harmonics 2 ... 24, which do not depend on c.
+void factoryFrame(int32_t table, float c, const HarmonicSines& sines, const std::vector<float>& classicUpper,
+                  std::vector<float>& v) {
+    std::fill(v.begin(), v.end(), 0.0f);
     switch (table) {
     case 0: {  // a sine turning into a 24-harmonic saw
-        float upper = 0.0f;
-        for (int32_t j = 2; j <= 24; ++j) {
-            const float fj = static_cast<float>(j);
-            upper += std::sin(fj * theta) / fj;
-        }
-        v = std::sin(theta) + c * upper;
+        const float* s1 = sines.harmonic(1);
+        for (std::size_t i = 0; i < cycle; ++i) v[i] = s1[i] + c * classicUpper[i];
         break;
     }
     case 1: {  // a triangular peak travelling from harmonic 2 to 25
@@ -30,7 +52,9 @@ float factorySample(int32_t table, float c, float theta) {
             const float fj = static_cast<float>(j);
             const float w = 1.0f - std::fabs(fj - centre) / 7.0f;
             if (w < 0.0f) continue;
-            v += w * std::sin(fj * theta) / std::sqrt(fj);
+            const float root = std::sqrt(fj);
+            const float* s = sines.harmonic(j);
+            for (std::size_t i = 0; i < cycle; ++i) v[i] += w * s[i] / root;
         }
         break;
     }
@@ -39,7 +63,8 @@ float factorySample(int32_t table, float c, float theta) {
             const float fj = static_cast<float>(j);
             const float t = (fj - 3.0f - 24.0f * c) * 0.25f;
             const float gain = 0.15f + 0.85f * std::exp(-(t * t));
-            v += gain * std::sin(fj * theta) / fj;
+            const float* s = sines.harmonic(j);
+            for (std::size_t i = 0; i < cycle; ++i) v[i] += gain * s[i] / fj;
         }
         break;
     }
@@ -47,30 +72,35 @@ float factorySample(int32_t table, float c, float theta) {
         for (int32_t j = 1; j <= 24; ++j) {
             const float fj = static_cast<float>(j);
             const float h = (j % 2 == 1) ? 1.0f : 0.7f * c;
-            const float s = (j % 3 == 0) ? -1.0f : 1.0f;
-            v += s * h * std::sin(fj * theta) / fj;
+            const float sign = (j % 3 == 0) ? -1.0f : 1.0f;
+            const float weight = sign * h;
+            const float* s = sines.harmonic(j);
+            for (std::size_t i = 0; i < cycle; ++i) v[i] += weight * s[i] / fj;
         }
         break;
     }
     }
-    return v;
 }
 
-Wavetable makeFactoryTable(int32_t table) {
+Wavetable makeFactoryTable(int32_t table, const HarmonicSines& sines) {
     Wavetable out;
     out.name = std::string(WavetableBank::names()[static_cast<std::size_t>(table)]);
     out.id = Uuid::random();
-    out.frames.assign(Wavetable::frameCount, std::vector<float>(Wavetable::cycleSize, 0.0f));
+    out.frames.assign(Wavetable::frameCount, std::vector<float>(cycle, 0.0f));
+    std::vector<float> classicUpper(cycle, 0.0f);
+    if (table == 0) {
+        for (int32_t j = 2; j <= 24; ++j) {
+            const float fj = static_cast<float>(j);
+            const float* s = sines.harmonic(j);
+            for (std::size_t i = 0; i < cycle; ++i) classicUpper[i] += s[i] / fj;
+        }
+    }
     for (int32_t b = 0; b < Wavetable::frameCount; ++b) {
         const float c = static_cast<float>(b) / 7.0f;
         auto& frame = out.frames[static_cast<std::size_t>(b)];
+        factoryFrame(table, c, sines, classicUpper, frame);
         float peak = 0.0f;
-        for (int32_t i = 0; i < Wavetable::cycleSize; ++i) {
-            const float theta = static_cast<float>(i) * 0.0009765625f * twoPiSixDigits;
-            const float v = factorySample(table, c, theta);
-            frame[static_cast<std::size_t>(i)] = v;
-            peak = std::max(peak, std::fabs(v));
-        }
+        for (const float v : frame) peak = std::max(peak, std::fabs(v));
         if (peak > 0.0f) {
             for (float& v : frame) v /= peak;
         }
@@ -122,8 +152,11 @@ const std::array<std::string_view, WavetableBank::factoryCount>& WavetableBank::
 }
 
 const std::array<Wavetable, WavetableBank::factoryCount>& WavetableBank::factories() {
-    static const std::array<Wavetable, factoryCount> tables{makeFactoryTable(0), makeFactoryTable(1),
-                                                            makeFactoryTable(2), makeFactoryTable(3)};
+    static const std::array<Wavetable, factoryCount> tables = [] {
+        const HarmonicSines sines;
+        return std::array<Wavetable, factoryCount>{makeFactoryTable(0, sines), makeFactoryTable(1, sines),
+                                                   makeFactoryTable(2, sines), makeFactoryTable(3, sines)};
+    }();
     return tables;
 }
 
