@@ -33,6 +33,24 @@ struct HarmonicSines {
     const float* harmonic(int32_t j) const { return values.data() + static_cast<std::size_t>(j - 1) * cycle; }
 };
 
+// The loops over the cycle below touch arrays that do not alias, so the compiler runs them in
+// vectors; every lane computes the same operations, in the same order, as the scalar loop.
+
+// v[i] += (weight × s[i]) / divisor.
+void addHarmonic(float* __restrict v, const float* __restrict s, float weight, float divisor) {
+    for (std::size_t i = 0; i < cycle; ++i) v[i] += weight * s[i] / divisor;
+}
+
+// v[i] += s[i] / divisor.
+void addHarmonic(float* __restrict v, const float* __restrict s, float divisor) {
+    for (std::size_t i = 0; i < cycle; ++i) v[i] += s[i] / divisor;
+}
+
+// v[i] = s[i] + c × u[i].
+void sumWithScaled(float* __restrict v, const float* __restrict s, float c, const float* __restrict u) {
+    for (std::size_t i = 0; i < cycle; ++i) v[i] = s[i] + c * u[i];
+}
+
 // One factory frame before normalisation; c runs from 0 (first frame) to 1 (last). Each sample
 // sums its harmonics in rising order, every term computed as (weight × sine) / divisor exactly as
 // a per-sample loop would, so only the loop order differs from evaluating sample by sample.
@@ -42,8 +60,7 @@ void factoryFrame(int32_t table, float c, const HarmonicSines& sines, const std:
     std::fill(v.begin(), v.end(), 0.0f);
     switch (table) {
     case 0: {  // a sine turning into a 24-harmonic saw
-        const float* s1 = sines.harmonic(1);
-        for (std::size_t i = 0; i < cycle; ++i) v[i] = s1[i] + c * classicUpper[i];
+        sumWithScaled(v.data(), sines.harmonic(1), c, classicUpper.data());
         break;
     }
     case 1: {  // a triangular peak travelling from harmonic 2 to 25
@@ -52,9 +69,7 @@ void factoryFrame(int32_t table, float c, const HarmonicSines& sines, const std:
             const float fj = static_cast<float>(j);
             const float w = 1.0f - std::fabs(fj - centre) / 7.0f;
             if (w < 0.0f) continue;
-            const float root = std::sqrt(fj);
-            const float* s = sines.harmonic(j);
-            for (std::size_t i = 0; i < cycle; ++i) v[i] += w * s[i] / root;
+            addHarmonic(v.data(), sines.harmonic(j), w, std::sqrt(fj));
         }
         break;
     }
@@ -63,8 +78,7 @@ void factoryFrame(int32_t table, float c, const HarmonicSines& sines, const std:
             const float fj = static_cast<float>(j);
             const float t = (fj - 3.0f - 24.0f * c) * 0.25f;
             const float gain = 0.15f + 0.85f * std::exp(-(t * t));
-            const float* s = sines.harmonic(j);
-            for (std::size_t i = 0; i < cycle; ++i) v[i] += gain * s[i] / fj;
+            addHarmonic(v.data(), sines.harmonic(j), gain, fj);
         }
         break;
     }
@@ -73,9 +87,7 @@ void factoryFrame(int32_t table, float c, const HarmonicSines& sines, const std:
             const float fj = static_cast<float>(j);
             const float h = (j % 2 == 1) ? 1.0f : 0.7f * c;
             const float sign = (j % 3 == 0) ? -1.0f : 1.0f;
-            const float weight = sign * h;
-            const float* s = sines.harmonic(j);
-            for (std::size_t i = 0; i < cycle; ++i) v[i] += weight * s[i] / fj;
+            addHarmonic(v.data(), sines.harmonic(j), sign * h, fj);
         }
         break;
     }
@@ -90,9 +102,7 @@ Wavetable makeFactoryTable(int32_t table, const HarmonicSines& sines) {
     std::vector<float> classicUpper(cycle, 0.0f);
     if (table == 0) {
         for (int32_t j = 2; j <= 24; ++j) {
-            const float fj = static_cast<float>(j);
-            const float* s = sines.harmonic(j);
-            for (std::size_t i = 0; i < cycle; ++i) classicUpper[i] += s[i] / fj;
+            addHarmonic(classicUpper.data(), sines.harmonic(j), static_cast<float>(j));
         }
     }
     for (int32_t b = 0; b < Wavetable::frameCount; ++b) {
@@ -110,10 +120,11 @@ Wavetable makeFactoryTable(int32_t table, const HarmonicSines& sines) {
 
 }  // namespace
 
-WavetableBank::Mipmap::Mipmap(const Wavetable& table) : samples_(sampleCount, 0.0f) {
+WavetableBank::Mipmap::Mipmap(const Wavetable& table) {
     NOLVE_CHECK(table.frames.size() == static_cast<std::size_t>(frameCount),
                 "wavetable mip levels: the table does not have 8 frames");
     constexpr std::size_t n = static_cast<std::size_t>(cycleSize);
+    samples_.reserve(sampleCount);  // filled level by level, in storage order
     std::vector<float> spectrumRe(n), spectrumIm(n), re(n), im(n);
     for (int32_t frame = 0; frame < frameCount; ++frame) {
         const auto& source = table.frames[static_cast<std::size_t>(frame)];
@@ -121,20 +132,22 @@ WavetableBank::Mipmap::Mipmap(const Wavetable& table) : samples_(sampleCount, 0.
         std::copy(source.begin(), source.end(), spectrumRe.begin());
         std::fill(spectrumIm.begin(), spectrumIm.end(), 0.0f);
         fft(spectrumRe, spectrumIm, false);
+        // Level L keeps bins 0 ... h and their mirrors (harmonics 1 ... h), h = 512 >> L; each level
+        // keeps a subset of the one before, so the spectrum is cleared step by step in place.
+        std::size_t kept = n / 2;
         for (int32_t lvl = 0; lvl < levelCount; ++lvl) {
-            re = spectrumRe;
-            im = spectrumIm;
-            if (lvl >= 1) {
-                // Keep bins 0 ... h and their mirrors, i.e. harmonics 1 ... h.
-                const std::size_t h = 512u >> lvl;
-                std::fill(re.begin() + static_cast<std::ptrdiff_t>(h + 1),
-                          re.begin() + static_cast<std::ptrdiff_t>(n - h), 0.0f);
-                std::fill(im.begin() + static_cast<std::ptrdiff_t>(h + 1),
-                          im.begin() + static_cast<std::ptrdiff_t>(n - h), 0.0f);
+            const std::size_t h = 512u >> lvl;
+            for (auto* part : {&spectrumRe, &spectrumIm}) {
+                std::fill(part->begin() + static_cast<std::ptrdiff_t>(h + 1),
+                          part->begin() + static_cast<std::ptrdiff_t>(kept + 1), 0.0f);
+                std::fill(part->begin() + static_cast<std::ptrdiff_t>(n - kept),
+                          part->begin() + static_cast<std::ptrdiff_t>(n - h), 0.0f);
             }
+            kept = h;
+            std::copy(spectrumRe.begin(), spectrumRe.end(), re.begin());
+            std::copy(spectrumIm.begin(), spectrumIm.end(), im.begin());
             fft(re, im, true);
-            const std::size_t offset = static_cast<std::size_t>(frame * levelCount + lvl) * n;
-            std::copy(re.begin(), re.end(), samples_.begin() + static_cast<std::ptrdiff_t>(offset));
+            samples_.insert(samples_.end(), re.begin(), re.end());
         }
     }
 }
