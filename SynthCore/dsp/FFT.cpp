@@ -22,7 +22,6 @@
 
 #include <hwy/highway.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -178,7 +177,7 @@ HWY_INLINE std::size_t reversed(std::size_t b, std::size_t top) noexcept {
     return r;
 }
 
-// n must be at least lanes² (and a power of two of at least 2).
+// n is a power of two of at least 2, and at least lanes² where the lanes are a vector.
 template <class L>
 void transform(float* re, float* im, std::size_t n, bool inverse) noexcept {
     const std::size_t lanes = L::lanes();
