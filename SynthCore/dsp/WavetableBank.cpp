@@ -11,17 +11,56 @@ namespace nolve {
 
 namespace {
 
-// One factory frame before normalisation at angle theta; c runs from 0 (first frame) to 1 (last).
-float factorySample(int32_t table, float c, float theta) {
-    float v = 0.0f;
+constexpr std::size_t cycle = static_cast<std::size_t>(Wavetable::cycleSize);
+constexpr int32_t highestHarmonic = 32;  // the highest any factory recipe uses
+
+// sin(j × theta) for the harmonics j = 1 ... 32 at every angle theta of the cycle. Every factory
+// frame is a weighted sum of these, so each is evaluated once instead of once per frame and table.
+struct HarmonicSines {
+    std::vector<float> values;  // [j - 1][i]
+
+    HarmonicSines() : values(static_cast<std::size_t>(highestHarmonic) * cycle) {
+        for (int32_t j = 1; j <= highestHarmonic; ++j) {
+            const float fj = static_cast<float>(j);
+            float* row = values.data() + static_cast<std::size_t>(j - 1) * cycle;
+            for (std::size_t i = 0; i < cycle; ++i) {
+                const float theta = static_cast<float>(i) * 0.0009765625f * twoPiSixDigits;
+                row[i] = std::sin(fj * theta);  // 1 × theta is theta: harmonic 1 is sin(theta) itself
+            }
+        }
+    }
+
+    const float* harmonic(int32_t j) const { return values.data() + static_cast<std::size_t>(j - 1) * cycle; }
+};
+
+// The loops over the cycle below touch arrays that do not alias, so the compiler runs them in
+// vectors; every lane computes the same operations, in the same order, as the scalar loop.
+
+// v[i] += (weight × s[i]) / divisor.
+void addHarmonic(float* __restrict v, const float* __restrict s, float weight, float divisor) {
+    for (std::size_t i = 0; i < cycle; ++i) v[i] += weight * s[i] / divisor;
+}
+
+// v[i] += s[i] / divisor.
+void addHarmonic(float* __restrict v, const float* __restrict s, float divisor) {
+    for (std::size_t i = 0; i < cycle; ++i) v[i] += s[i] / divisor;
+}
+
+// v[i] = s[i] + c × u[i].
+void sumWithScaled(float* __restrict v, const float* __restrict s, float c, const float* __restrict u) {
+    for (std::size_t i = 0; i < cycle; ++i) v[i] = s[i] + c * u[i];
+}
+
+// One factory frame before normalisation; c runs from 0 (first frame) to 1 (last). Each sample
+// sums its harmonics in rising order, every term computed as (weight × sine) / divisor exactly as
+// a per-sample loop would, so only the loop order differs from evaluating sample by sample.
+// `classicUpper` holds table 0's harmonics 2 ... 24, which do not depend on c.
+void factoryFrame(int32_t table, float c, const HarmonicSines& sines, const std::vector<float>& classicUpper,
+                  std::vector<float>& v) {
+    std::fill(v.begin(), v.end(), 0.0f);
     switch (table) {
     case 0: {  // a sine turning into a 24-harmonic saw
-        float upper = 0.0f;
-        for (int32_t j = 2; j <= 24; ++j) {
-            const float fj = static_cast<float>(j);
-            upper += std::sin(fj * theta) / fj;
-        }
-        v = std::sin(theta) + c * upper;
+        sumWithScaled(v.data(), sines.harmonic(1), c, classicUpper.data());
         break;
     }
     case 1: {  // a triangular peak travelling from harmonic 2 to 25
@@ -30,7 +69,7 @@ float factorySample(int32_t table, float c, float theta) {
             const float fj = static_cast<float>(j);
             const float w = 1.0f - std::fabs(fj - centre) / 7.0f;
             if (w < 0.0f) continue;
-            v += w * std::sin(fj * theta) / std::sqrt(fj);
+            addHarmonic(v.data(), sines.harmonic(j), w, std::sqrt(fj));
         }
         break;
     }
@@ -39,7 +78,7 @@ float factorySample(int32_t table, float c, float theta) {
             const float fj = static_cast<float>(j);
             const float t = (fj - 3.0f - 24.0f * c) * 0.25f;
             const float gain = 0.15f + 0.85f * std::exp(-(t * t));
-            v += gain * std::sin(fj * theta) / fj;
+            addHarmonic(v.data(), sines.harmonic(j), gain, fj);
         }
         break;
     }
@@ -47,30 +86,31 @@ float factorySample(int32_t table, float c, float theta) {
         for (int32_t j = 1; j <= 24; ++j) {
             const float fj = static_cast<float>(j);
             const float h = (j % 2 == 1) ? 1.0f : 0.7f * c;
-            const float s = (j % 3 == 0) ? -1.0f : 1.0f;
-            v += s * h * std::sin(fj * theta) / fj;
+            const float sign = (j % 3 == 0) ? -1.0f : 1.0f;
+            addHarmonic(v.data(), sines.harmonic(j), sign * h, fj);
         }
         break;
     }
     }
-    return v;
 }
 
-Wavetable makeFactoryTable(int32_t table) {
+Wavetable makeFactoryTable(int32_t table, const HarmonicSines& sines) {
     Wavetable out;
     out.name = std::string(WavetableBank::names()[static_cast<std::size_t>(table)]);
     out.id = Uuid::random();
-    out.frames.assign(Wavetable::frameCount, std::vector<float>(Wavetable::cycleSize, 0.0f));
+    out.frames.assign(Wavetable::frameCount, std::vector<float>(cycle, 0.0f));
+    std::vector<float> classicUpper(cycle, 0.0f);
+    if (table == 0) {
+        for (int32_t j = 2; j <= 24; ++j) {
+            addHarmonic(classicUpper.data(), sines.harmonic(j), static_cast<float>(j));
+        }
+    }
     for (int32_t b = 0; b < Wavetable::frameCount; ++b) {
         const float c = static_cast<float>(b) / 7.0f;
         auto& frame = out.frames[static_cast<std::size_t>(b)];
+        factoryFrame(table, c, sines, classicUpper, frame);
         float peak = 0.0f;
-        for (int32_t i = 0; i < Wavetable::cycleSize; ++i) {
-            const float theta = static_cast<float>(i) * 0.0009765625f * twoPiSixDigits;
-            const float v = factorySample(table, c, theta);
-            frame[static_cast<std::size_t>(i)] = v;
-            peak = std::max(peak, std::fabs(v));
-        }
+        for (const float v : frame) peak = std::max(peak, std::fabs(v));
         if (peak > 0.0f) {
             for (float& v : frame) v /= peak;
         }
@@ -80,10 +120,11 @@ Wavetable makeFactoryTable(int32_t table) {
 
 }  // namespace
 
-WavetableBank::Mipmap::Mipmap(const Wavetable& table) : samples_(sampleCount, 0.0f) {
+WavetableBank::Mipmap::Mipmap(const Wavetable& table) {
     NOLVE_CHECK(table.frames.size() == static_cast<std::size_t>(frameCount),
                 "wavetable mip levels: the table does not have 8 frames");
     constexpr std::size_t n = static_cast<std::size_t>(cycleSize);
+    samples_.reserve(sampleCount);  // filled level by level, in storage order
     std::vector<float> spectrumRe(n), spectrumIm(n), re(n), im(n);
     for (int32_t frame = 0; frame < frameCount; ++frame) {
         const auto& source = table.frames[static_cast<std::size_t>(frame)];
@@ -91,20 +132,22 @@ WavetableBank::Mipmap::Mipmap(const Wavetable& table) : samples_(sampleCount, 0.
         std::copy(source.begin(), source.end(), spectrumRe.begin());
         std::fill(spectrumIm.begin(), spectrumIm.end(), 0.0f);
         fft(spectrumRe, spectrumIm, false);
+        // Level L keeps bins 0 ... h and their mirrors (harmonics 1 ... h), h = 512 >> L; each level
+        // keeps a subset of the one before, so the spectrum is cleared step by step in place.
+        std::size_t kept = n / 2;
         for (int32_t lvl = 0; lvl < levelCount; ++lvl) {
-            re = spectrumRe;
-            im = spectrumIm;
-            if (lvl >= 1) {
-                // Keep bins 0 ... h and their mirrors, i.e. harmonics 1 ... h.
-                const std::size_t h = 512u >> lvl;
-                std::fill(re.begin() + static_cast<std::ptrdiff_t>(h + 1),
-                          re.begin() + static_cast<std::ptrdiff_t>(n - h), 0.0f);
-                std::fill(im.begin() + static_cast<std::ptrdiff_t>(h + 1),
-                          im.begin() + static_cast<std::ptrdiff_t>(n - h), 0.0f);
+            const std::size_t h = 512u >> lvl;
+            for (auto* part : {&spectrumRe, &spectrumIm}) {
+                std::fill(part->begin() + static_cast<std::ptrdiff_t>(h + 1),
+                          part->begin() + static_cast<std::ptrdiff_t>(kept + 1), 0.0f);
+                std::fill(part->begin() + static_cast<std::ptrdiff_t>(n - kept),
+                          part->begin() + static_cast<std::ptrdiff_t>(n - h), 0.0f);
             }
+            kept = h;
+            std::copy(spectrumRe.begin(), spectrumRe.end(), re.begin());
+            std::copy(spectrumIm.begin(), spectrumIm.end(), im.begin());
             fft(re, im, true);
-            const std::size_t offset = static_cast<std::size_t>(frame * levelCount + lvl) * n;
-            std::copy(re.begin(), re.end(), samples_.begin() + static_cast<std::ptrdiff_t>(offset));
+            samples_.insert(samples_.end(), re.begin(), re.end());
         }
     }
 }
@@ -122,8 +165,11 @@ const std::array<std::string_view, WavetableBank::factoryCount>& WavetableBank::
 }
 
 const std::array<Wavetable, WavetableBank::factoryCount>& WavetableBank::factories() {
-    static const std::array<Wavetable, factoryCount> tables{makeFactoryTable(0), makeFactoryTable(1),
-                                                            makeFactoryTable(2), makeFactoryTable(3)};
+    static const std::array<Wavetable, factoryCount> tables = [] {
+        const HarmonicSines sines;
+        return std::array<Wavetable, factoryCount>{makeFactoryTable(0, sines), makeFactoryTable(1, sines),
+                                                   makeFactoryTable(2, sines), makeFactoryTable(3, sines)};
+    }();
     return tables;
 }
 

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <hwy/targets.h>
 
 #include "SynthCore/dsp/FFT.hpp"
 #include "SynthCore/dsp/WavetableBank.hpp"
@@ -58,6 +63,30 @@ std::vector<double> magnitudes(std::span<const float> samples) {
     for (std::size_t k = 0; k < out.size(); ++k) out[k] = std::hypot(double(re[k]), double(im[k]));
     return out;
 }
+
+// FNV-1a over the bits of the samples; every NaN counts as the same NaN.
+void addToFingerprint(uint64_t& hash, std::span<const float> samples) {
+    for (const float x : samples) {
+        uint32_t bits = std::isnan(x) ? 0x7fc00000u : std::bit_cast<uint32_t>(x);
+        for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
+            hash ^= bits & 0xffu;
+            hash *= 0x100000001b3ull;
+        }
+    }
+}
+
+constexpr uint64_t kFingerprintStart = 0xcbf29ce484222325ull;
+
+// Fingerprints are compared unless NOLVE_PRINT_FINGERPRINTS is set, which prints them instead.
+bool printingFingerprints() { return std::getenv("NOLVE_PRINT_FINGERPRINTS") != nullptr; }
+
+// Runs the vector kernels of one instruction-set target while it lives.
+struct TargetScope {
+    explicit TargetScope(int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+    ~TargetScope() { hwy::SetSupportedTargetsForTest(0); }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+};
 
 float peakOf(const std::vector<float>& v) {
     float peak = 0.0f;
@@ -128,6 +157,64 @@ TEST(Fft, ForwardThenInverseReturnsTheInput) {
     }
 }
 
+// Pins every output bit of the transform, taken from the code before it was optimised: noise,
+// sparse spectra whose zeros carry both signs (as the band-limited spectra of the mip levels
+// do), and infinities and NaN. When a change is meant to alter the results, run with
+// NOLVE_PRINT_FINGERPRINTS=1 and put the printed values in.
+TEST(Fft, OutputBitsMatchTheirFingerprint) {
+    struct Expected {
+        std::size_t n;
+        uint64_t forward, inverse;
+    };
+    const Expected expected[] = {
+        {1, 0x8e4333863fc0d561ull, 0x8e4333863fc0d561ull},    {2, 0x5be667d4e99bbb31ull, 0x57c8b2e7040f4600ull},
+        {4, 0xa0088a75f21b1860ull, 0xa7c20c1944077194ull},    {8, 0x922dcd61145a7043ull, 0x6df92404a9d9a0c2ull},
+        {16, 0xc9cb2592a0696731ull, 0xfcd82507b5180a67ull},   {32, 0x8511ba01a5128429ull, 0xfa6d00fbfa2a961aull},
+        {64, 0x4c92d05b2843008bull, 0x36418042890be231ull},   {128, 0xefcec91f583aa16eull, 0x197a65ae76425531ull},
+        {256, 0x746ca4d02696048full, 0x145472fe8aab2ca2ull},  {512, 0x8663d552a2332f98ull, 0xef48d023f6fc156cull},
+        {1024, 0xd703caee8b52a1beull, 0xf359dde6f8acc475ull}, {2048, 0xb2ec3d68a477ba37ull, 0x0f0e17a6308f7cd2ull},
+        {4096, 0x5e229a7072161931ull, 0x78730221569d73e8ull},
+    };
+    for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        const TargetScope scope(target);
+        for (const auto& e : expected) {
+            for (const bool inverse : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << hwy::TargetName(target) << " " << e.n << (inverse ? " inverse" : " forward"));
+                uint64_t hash = kFingerprintStart;
+                TestNoise noise;
+                for (int kind = 0; kind < 3; ++kind) {
+                    std::vector<float> re(e.n), im(e.n);
+                    for (std::size_t i = 0; i < e.n; ++i) {
+                        const float a = noise.next(), b = noise.next();
+                        if (kind == 0) {
+                            re[i] = a;
+                            im[i] = b;
+                        } else if (kind == 1) {
+                            const bool kept = i <= e.n / 16 || i >= e.n - e.n / 16;
+                            re[i] = kept ? a : std::copysign(0.0f, a);
+                            im[i] = kept ? b : std::copysign(0.0f, b);
+                        } else {
+                            re[i] = i % 7 == 3 ? std::numeric_limits<float>::infinity() : a;
+                            im[i] = i % 11 == 5 ? std::nanf("")
+                                                : (i % 13 == 1 ? -std::numeric_limits<float>::infinity() : b);
+                        }
+                    }
+                    fft(re, im, inverse);
+                    addToFingerprint(hash, re);
+                    addToFingerprint(hash, im);
+                }
+                if (printingFingerprints()) {
+                    std::cout << hwy::TargetName(target) << " " << e.n << (inverse ? " inverse" : " forward") << " 0x"
+                              << std::hex << hash << std::dec << "\n";
+                } else {
+                    EXPECT_EQ(hash, inverse ? e.inverse : e.forward) << "the transform's results changed";
+                }
+            }
+        }
+    }
+}
+
 // The length check is always on: a wrong length stops the program instead of reading out of bounds.
 TEST(FftDeathTest, RefusesUnequalOrNonPowerOfTwoLengths) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -162,6 +249,51 @@ TEST(WavetableFactory, NamesShapeAndPeaks) {
     }
     // Built once: every read returns the same tables.
     EXPECT_EQ(&WavetableBank::factories(), &tables);
+}
+
+// Pins every sample of every factory frame and every mip level (and the levels of an imported
+// table), taken from the code before table building was optimised: the tables are part of
+// the sound. The levels are built again on every instruction-set target the transform can
+// run on. NOLVE_PRINT_FINGERPRINTS=1 prints the values instead of comparing them.
+TEST(WavetableFactory, FramesAndMipLevelsMatchTheirFingerprints) {
+    const uint64_t expectedFrames[4] = {0x0e95e4c8e0de23b0ull, 0xbb46ef2b4aed108bull, 0x425d7f40b56f6f81ull,
+                                        0x5b84c51ad40e9f6bull};
+    const uint64_t expectedLevels[5] = {0xefa0d208a7d38683ull, 0xa09d68ed503a7f79ull, 0x1339a2aa07794676ull,
+                                        0xa6703984a4b76e5full, 0x4134cf48750b938full};
+    const auto levelsOf = [](const WavetableBank::Mipmap& mipmap) {
+        uint64_t hash = kFingerprintStart;
+        for (int32_t f = 0; f < 8; ++f) {
+            for (int32_t lvl = 0; lvl < 9; ++lvl) addToFingerprint(hash, mipmap.level(f, lvl));
+        }
+        return hash;
+    };
+    const Wavetable imported = noiseTable();
+    const WavetableBank bank{std::optional<Wavetable>(imported)};
+    ASSERT_EQ(bank.tableCount(), 5);
+    for (std::size_t t = 0; t < 5; ++t) {
+        SCOPED_TRACE(testing::Message() << "table " << t);
+        uint64_t frames = kFingerprintStart, levels = kFingerprintStart;
+        if (t < 4) {
+            for (const auto& frame : WavetableBank::factories()[t].frames) addToFingerprint(frames, frame);
+        }
+        for (int32_t f = 0; f < 8; ++f) {
+            for (int32_t lvl = 0; lvl < 9; ++lvl) addToFingerprint(levels, bank.levelSamples(int32_t(t), f, lvl));
+        }
+        if (printingFingerprints()) {
+            std::cout << "table " << t << " frames 0x" << std::hex << frames << " levels 0x" << levels << std::dec
+                      << "\n";
+            continue;
+        }
+        if (t < 4) {
+            EXPECT_EQ(frames, expectedFrames[t]) << "the factory frames changed";
+        }
+        EXPECT_EQ(levels, expectedLevels[t]) << "the mip levels changed";
+        for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            const TargetScope scope(target);
+            const WavetableBank::Mipmap rebuilt(t < 4 ? WavetableBank::factories()[t] : imported);
+            EXPECT_EQ(levelsOf(rebuilt), expectedLevels[t]) << "the mip levels changed on " << hwy::TargetName(target);
+        }
+    }
 }
 
 TEST(WavetableFactory, FramesFollowTheirHarmonicRecipes) {
