@@ -1,5 +1,9 @@
 #include "SynthCore/dsp/StereoEffects.hpp"
 
+#include <algorithm>
+
+#include "SynthCore/dsp/Tanh.hpp"
+
 #include <cmath>
 
 #include "SynthCore/base/AudioConstants.hpp"
@@ -107,6 +111,23 @@ StereoEffects::StereoEffects(float sampleRate_)
       room(sampleRate_),
       sampleRate(sampleRate_) {}
 
+void StereoEffects::settleDelay() noexcept {
+    const std::size_t n = delayL.size();
+    const auto count = static_cast<std::size_t>(pendingDelay);
+    pendingDelay = 0;
+    if (count == 0) return;
+    const std::size_t start = (writeIndex + n - count) % n;
+    // The waiting values, oldest first, may wrap around the end of the lines.
+    const std::size_t first = std::min(count, n - start);
+    for (std::vector<float>* line : {&delayL, &delayR}) {
+        float* values = line->data();
+        tanhInPlace(values + start, first);
+        tanhInPlace(values, count - first);
+        for (std::size_t i = 0; i < first; ++i) values[start + i] = nanToZero(values[start + i]);
+        for (std::size_t i = 0; i < count - first; ++i) values[i] = nanToZero(values[i]);
+    }
+}
+
 StereoFrame StereoEffects::process(float left, float right, float delayMix, float delayTime, float delayFeedback,
                                    float roomMix, float roomSize, float chorusMix, float chorusRate,
                                    float chorusDepth) noexcept {
@@ -123,13 +144,16 @@ StereoFrame StereoEffects::process(float left, float right, float delayMix, floa
     delaySamples += (target - delaySamples) * 3e-5f;
     float position = static_cast<float>(writeIndex) - delaySamples;
     if (position < 0.0f) position += static_cast<float>(n);
+    // The taps read at least delaySamples - 1 values back; the waiting ones are the newest.
+    if (pendingDelay > 0 && !(delaySamples > static_cast<float>(pendingDelay) + 2.0f)) settleDelay();
     const float tapL = readInterpolated(delayL.data(), n, position);
     const float tapR = readInterpolated(delayR.data(), n, position);
     // Each side's repeats feed the other side's line, so repeats alternate between the sides;
     // tanh keeps the loop bounded at any feedback.
-    delayL[writeIndex] = nanToZero(std::tanh(l + delayFeedback * tapR));
-    delayR[writeIndex] = nanToZero(std::tanh(r + delayFeedback * tapL));
+    delayL[writeIndex] = l + delayFeedback * tapR;
+    delayR[writeIndex] = r + delayFeedback * tapL;
     if (++writeIndex == n) writeIndex = 0;
+    if (++pendingDelay == delayRun) settleDelay();
     l += tapL * delayMix;
     r += tapR * delayMix;
 

@@ -47,9 +47,13 @@ struct StereoEnsemble {
 class StereoEffects {
 public:
     Chorus chorus;
+    // The delay lines hold tanh of what went in; the newest pendingDelay values of each are
+    // still waiting for theirs, which is worked out for a run of them at once before anything
+    // reads them (settleDelay gives every value its tanh now).
     std::vector<float> delayL;
     std::vector<float> delayR;
     std::size_t writeIndex = 0;
+    int pendingDelay = 0;
     float delaySamples;  // the current, gliding delay time
     Reverb room;
     float sampleRate;
@@ -60,6 +64,10 @@ public:
     // delayFeedback 0...0.85, roomSize 0...1, chorusRate in Hz and chorusDepth 0...1.
     StereoFrame process(float left, float right, float delayMix, float delayTime, float delayFeedback, float roomMix,
                         float roomSize, float chorusMix, float chorusRate, float chorusDepth) noexcept;
+
+    void settleDelay() noexcept;
+
+    static constexpr int delayRun = 64;  // values whose tanh is worked out together
 };
 
 }  // namespace nolve

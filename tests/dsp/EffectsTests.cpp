@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +161,7 @@ TEST(StereoEffects, AllMixesAtZeroPassTheInputExactly) {
         ASSERT_EQ(out[n].right, input[n].right) << n;
     }
     // The lines kept running underneath.
+    fx.settleDelay();
     EXPECT_NE(fx.delayL[fx.writeIndex == 0 ? fx.delayL.size() - 1 : fx.writeIndex - 1], 0.0f);
     EXPECT_NE(fx.room.damped[0], 0.0f);
 }
@@ -623,6 +626,30 @@ TEST(StereoEffects, SilenceInGivesSilenceOut) {
         const StereoFrame out = step(fx, 0.0f, 0.0f, s);
         ASSERT_EQ(out.left, 0.0f);
         ASSERT_EQ(out.right, 0.0f);
+    }
+}
+
+// The delay works out its lines' tanh for runs of values at once; the repeats must be those of
+// a line that takes each value's tanh as it goes in, also when the delay is shorter than a run
+// and while its time glides across the run's length.
+TEST(StereoEffects, RepeatsAreTheSameWhenTheLinesSaturateInRuns) {
+    for (const float seconds : {0.0f, 20.0f / 48000.0f, 66.0f / 48000.0f, 0.01f}) {
+        StereoEffects runs(48000.0f);
+        StereoEffects each(48000.0f);
+        // Start the glide from a delay shorter than a run.
+        runs.delaySamples = each.delaySamples = 2.0f;
+        Sends s;
+        s.delayMix = 0.7f;
+        s.delayTime = seconds;
+        s.delayFeedback = 0.85f;
+        for (int n = 0; n < 20000; ++n) {
+            const float x = std::sin(0.01f * static_cast<float>(n)) * (n % 331 < 40 ? 3.0f : 0.2f);
+            const StereoFrame a = step(runs, x, -0.5f * x, s);
+            const StereoFrame b = step(each, x, -0.5f * x, s);
+            each.settleDelay();
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.left), std::bit_cast<uint32_t>(b.left)) << seconds << " " << n;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.right), std::bit_cast<uint32_t>(b.right)) << seconds << " " << n;
+        }
     }
 }
 
