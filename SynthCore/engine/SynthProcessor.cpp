@@ -3,6 +3,7 @@
 #include "SynthCore/dsp/Tanh.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -238,7 +239,13 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         const std::array<float, 2> lfo = stepLFOs(beat, !laneVoices_ || voiceLanes_.readsModulation());
 
         const StereoFrame sum = renderVoices(bank, lfo[0], lfo[1]);
-        const EffectSends sends = applyEffectSends(beat);
+        // The sends are a function of the parameters and the beat alone.
+        if (parameterVersion_ != sendsVersion_ || std::bit_cast<uint32_t>(beat) != sendsBeat_) {
+            sends_ = applyEffectSends(beat);
+            sendsVersion_ = parameterVersion_;
+            sendsBeat_ = std::bit_cast<uint32_t>(beat);
+        }
+        const EffectSends& sends = sends_;
         StereoFrame dry = sum;
         if (value(P::ensembleMix) > 0.0f) dry = processEnsemble(dry);
         StereoFrame wet = processEffects(dry, sends);

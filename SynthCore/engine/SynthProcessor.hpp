@@ -151,6 +151,10 @@ private:
     bool gliding_ = false;          // some continuous parameter has not yet come to rest
     uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
     uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
+    // The effect sends, and the parameter version and beat (its bits) they were worked out for.
+    EffectSends sends_{};
+    uint64_t sendsVersion_ = 0;
+    uint32_t sendsBeat_ = 0;
     std::array<Voice, voiceCount> voices_;
     struct PublishedBank;  // a bank with the epoch the render thread reports back
     std::vector<std::unique_ptr<PublishedBank>> wavetableBanks_;  // oldest first
