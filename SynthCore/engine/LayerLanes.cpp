@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "SynthCore/engine/LayerLanes.hpp"
 
@@ -111,21 +112,100 @@ HWY_INLINE V waveValue(int32_t wave, const Shapes& s) {
     }
 }
 
-// The per-layer results of the sample, by layer, written back to the voice's arrays at the end.
-struct Slot {
-    alignas(64) float phase[room];
-    alignas(64) float triangle[room];
-    alignas(64) float dt[room];
-    uint32_t wrapped = 0;        // by layer
-    bool newDt = false;          // some running layer's increment changed
-    bool newMorph = false;       // some running layer's morph changed
-    bool clearResidual = false;  // some running layer had a sync correction owed
-};
+// Lane j of a, b, c and e as the first four 32-bit fields of element j of `first`, for the
+// lanes below `count`: one 16-byte store per element.
+template <class T>
+HWY_INLINE void storeRows(V a, V b, V c, V e, T* first, std::size_t count) {
+    static_assert(sizeof(T) % 16 == 0);
+    const D d;
+    const auto row = [first](std::size_t j) { return reinterpret_cast<float*>(first + j); };
+#if HWY_TARGET != HWY_SCALAR
+    {
+        // A 4 x 4 transpose in each 128-bit block: block 0 holds elements 0 ... 3, block 1 4 ... 7.
+        const hn::Repartition<uint64_t, D> dw;
+        const auto wide = [dw](V x) { return hn::BitCast(dw, x); };
+        const V ab0 = hn::InterleaveLower(d, a, b), ab1 = hn::InterleaveUpper(d, a, b);
+        const V ce0 = hn::InterleaveLower(d, c, e), ce1 = hn::InterleaveUpper(d, c, e);
+        const V rows[4] = {hn::BitCast(d, hn::InterleaveLower(dw, wide(ab0), wide(ce0))),
+                           hn::BitCast(d, hn::InterleaveUpper(dw, wide(ab0), wide(ce0))),
+                           hn::BitCast(d, hn::InterleaveLower(dw, wide(ab1), wide(ce1))),
+                           hn::BitCast(d, hn::InterleaveUpper(dw, wide(ab1), wide(ce1)))};
+        if constexpr (hn::MaxLanes(D()) == 4) {
+#pragma GCC unroll 4
+            for (std::size_t j = 0; j < 4; ++j) {
+                if (j < count) hn::StoreU(rows[j], d, row(j));
+            }
+        } else {
+            const hn::Half<D> dh;
+#pragma GCC unroll 4
+            for (std::size_t j = 0; j < 4; ++j) {
+                if (j < count) hn::StoreU(hn::LowerHalf(dh, rows[j]), dh, row(j));
+                if (j + 4 < count) hn::StoreU(hn::UpperHalf(dh, rows[j]), dh, row(j + 4));
+            }
+        }
+    }
+#else
+    {
+        alignas(64) float v[4][room];
+        hn::Store(a, d, v[0]);
+        hn::Store(b, d, v[1]);
+        hn::Store(c, d, v[2]);
+        hn::Store(e, d, v[3]);
+        for (std::size_t j = 0; j < hn::Lanes(d) && j < count; ++j) {
+            const float r[4] = {v[0][j], v[1][j], v[2][j], v[3][j]};
+            std::memcpy(row(j), r, sizeof r);
+        }
+    }
+#endif
+}
 
-// Oscillator::next in the lanes of the chunk at `at`, for layers that keep their waveforms and
-// are not crossfading (checked before). m and width are already held, as next holds them.
-HWY_INLINE V oscillatorLanes(const Oscillator* o, VI offsets, M run, int32_t wave, int32_t waveB, V freq,
-                             float sampleRate, float m, float width, std::size_t at, Slot& out) {
+// Lane j of a and b as the two 32-bit fields of element j of `first`, for the lanes below `count`.
+template <class T>
+HWY_INLINE void storePairs(V a, V b, T* first, std::size_t count) {
+    static_assert(sizeof(T) == 8);
+    const D d;
+    constexpr std::size_t n = hn::MaxLanes(D());
+    alignas(64) float v[2 * room];
+#if HWY_TARGET != HWY_SCALAR
+    {
+        // Per 128-bit block, the pairs of its elements 0, 1 and then 2, 3.
+        hn::Store(hn::InterleaveLower(d, a, b), d, v);
+        hn::Store(hn::InterleaveUpper(d, a, b), d, v + n);
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t block = j / 4, inBlock = j % 4;
+            const std::size_t pair = (inBlock / 2) * (n / 2) + block * 2 + inBlock % 2;
+            if (j < count) std::memcpy(first + j, v + 2 * pair, 8);
+        }
+    }
+#else
+    {
+        hn::Store(a, d, v);
+        hn::Store(b, d, v + room);
+        for (std::size_t j = 0; j < n && j < count; ++j) {
+            const float r[2] = {v[j], v[room + j]};
+            std::memcpy(first + j, r, sizeof r);
+        }
+    }
+#endif
+}
+
+// The lanes of a mask as 32-bit fields of a bool followed by its padding (a layer that does not
+// run keeps its own).
+HWY_INLINE V flags(M run, M on, V before) {
+    const DI di;
+    return hn::IfThenElse(run, hn::IfThenElseZero(on, hn::BitCast(D(), hn::Set(di, 1))), before);
+}
+
+static_assert(offsetof(Oscillator, triangle) == 4 && offsetof(Oscillator, dt) == 8 &&
+              offsetof(Oscillator, wrapped) == 12 && offsetof(Oscillator, noise) == 16 && sizeof(bool) == 1);
+static_assert(offsetof(WavetableOscillator, wrapped) == 4 && sizeof(WavetableOscillator) == 8);
+
+// Oscillator::next in the lanes of the chunk at `at` of the layers `o`, for layers that keep
+// their waveforms and are not crossfading (checked before); the running layers' fields are
+// written. m and width are already held, as next holds them.
+HWY_INLINE V oscillatorLanes(Oscillator* o, VI offsets, M run, int32_t wave, int32_t waveB, V freq, float sampleRate,
+                             float m, float width, int at) {
     const D d;
     const V dt = clampLanes(freq / set(sampleRate), 1e-6f, 0.45f, 1e-6f);
     const V t = hn::GatherOffset(d, &o->phase, offsets);
@@ -145,13 +225,17 @@ HWY_INLINE V oscillatorLanes(const Oscillator* o, VI offsets, M run, int32_t wav
     const M wrapped = phase >= set(1.0f);
     phase = hn::IfThenElse(wrapped, phase - set(1.0f), phase);
 
-    hn::Store(phase, d, out.phase + at);
-    hn::Store(triangle, d, out.triangle + at);
-    hn::Store(dt, d, out.dt + at);
-    out.wrapped |= bits(wrapped) << at;
-    if (anyChange(run, hn::GatherOffset(d, &o->dt, offsets), dt)) out.newDt = true;
-    if (anyChange(run, hn::GatherOffset(d, &o->morph, offsets), set(m))) out.newMorph = true;
-    if (anyChange(run, r, hn::Zero(d))) out.clearResidual = true;
+    const V oldDt = hn::GatherOffset(d, &o->dt, offsets);
+    const V oldWrapped = hn::GatherOffset(d, reinterpret_cast<const float*>(&o->wrapped), offsets);
+    storeRows(hn::IfThenElse(run, phase, t), hn::IfThenElse(run, triangle, before), hn::IfThenElse(run, dt, oldDt),
+              flags(run, wrapped, oldWrapped), o + at, static_cast<std::size_t>(layers - at));
+    const uint32_t running = bits(run) << at;
+    if (anyChange(run, hn::GatherOffset(d, &o->morph, offsets), set(m))) {
+        for (uint32_t b = running; b != 0; b &= b - 1) o[std::countr_zero(b)].morph = m;
+    }
+    if (anyChange(run, r, hn::Zero(d))) {
+        for (uint32_t b = running; b != 0; b &= b - 1) o[std::countr_zero(b)].syncResidual = 0.0f;
+    }
     return value + r;
 }
 
@@ -181,10 +265,11 @@ HWY_INLINE V readLanes(const float* table, VI start, VI i0, VI i1, V fr, float p
     return v0 + (v1 - v0) * set(pf);
 }
 
-// WavetableOscillator::next in the lanes of the chunk at `at`.
-HWY_INLINE V tableLanes(const WavetableOscillator* o, VI offsets, const WavetableBank& bank, int32_t tableA,
+// WavetableOscillator::next in the lanes of the chunk at `at` of the layers `o`; the running layers' fields
+// are written.
+HWY_INLINE V tableLanes(WavetableOscillator* o, VI offsets, M run, const WavetableBank& bank, int32_t tableA,
                         int32_t tableB, int32_t warpMode, V frequency, float sampleRate, float position, float morph,
-                        float warpAmount, std::size_t at, float* phaseOut, uint32_t& wrappedOut) {
+                        float warpAmount, int at) {
     const D d;
     const DI di;
     const V inc = clampLanes(frequency / set(sampleRate), 0.0f, 0.49f, 0.0f);
@@ -234,8 +319,9 @@ HWY_INLINE V tableLanes(const WavetableOscillator* o, VI offsets, const Wavetabl
     V phase = p + inc;
     const M wrapped = phase >= set(1.0f);
     phase = hn::IfThenElse(wrapped, phase - set(1.0f), phase);
-    hn::Store(phase, d, phaseOut + at);
-    wrappedOut |= bits(wrapped) << at;
+    const V oldWrapped = hn::GatherOffset(d, reinterpret_cast<const float*>(&o->wrapped), offsets);
+    storePairs(hn::IfThenElse(run, phase, p), flags(run, wrapped, oldWrapped), o + at,
+               static_cast<std::size_t>(layers - at));
 
     if (warpMode == 4 && warpAmount > 0.0f) {
         const float depth = std::min(warpAmount, 1.0f);
@@ -254,13 +340,16 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
     if (n < 1 || span > layers) return false;
     constexpr int32_t noise = rawValue(Waveform::noise);
     const bool analog[3] = {s.analog1, s.analog2, true};
+#pragma GCC unroll 3
     for (std::size_t c = 0; c < 3; ++c) {
         if (analog[c] && (s.wave[c] == noise || s.waveB[c] == noise)) return false;
     }
 
     const D d;
     const DI di;
-    const int lanes = static_cast<int>(hn::Lanes(d));
+    // Chunks of whole vectors cover the layers (one chunk from 8 lanes up).
+    constexpr int lanes = static_cast<int>(hn::MaxLanes(D()));
+    constexpr int chunks = (layers + lanes - 1) / lanes;
     const VI oscillatorSize = seti(static_cast<int32_t>(sizeof(Oscillator)));
     const VI tableSize = seti(static_cast<int32_t>(sizeof(WavetableOscillator)));
     // The layer each lane stands for; lanes past the last layer repeat it, so every gather stays
@@ -270,17 +359,19 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
     // The levels, and whether every layer that runs keeps its waveforms without a crossfade.
     alignas(64) float level[room];
     alignas(64) float running[room];
-    uint32_t runBits = 0;       // the layers that run, by layer
     uint32_t soundingBits = 0;  // the layers whose level is not 0
-    for (int at = 0; at < span; at += lanes) {
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const int at = chunk * lanes;
+        if (at >= span) break;
         const auto o = static_cast<std::size_t>(at);
         const VI index = layerIndex(at);
         const V before = hn::GatherIndex(d, u.level->data(), index);
         const V target = hn::IfThenElseZero(fromInt(hn::Iota(di, at) < seti(n)), set(s.layerTarget));
         const V after = before + (target - before) * set(s.layerRate);
-        const M skipped = hn::And(after < set(1e-4f), target == hn::Zero(d));
-        const M run = hn::AndNot(skipped, hn::FirstN(d, static_cast<std::size_t>(span - at)));
+        const M live = hn::FirstN(d, static_cast<std::size_t>(span - at));
+        const M run = hn::AndNot(hn::And(after < set(1e-4f), target == hn::Zero(d)), live);
         const VI offsets = index * oscillatorSize;
+#pragma GCC unroll 3
         for (std::size_t c = 0; c < 3; ++c) {
             if (!analog[c]) continue;
             const Oscillator* first = u.osc[c]->data();
@@ -293,25 +384,24 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
         }
         hn::Store(after, d, level + o);
         hn::Store(hn::IfThenElseZero(run, set(1.0f)), d, running + o);
-        runBits |= bits(run) << at;
-        soundingBits |= bits(hn::And(after != hn::Zero(d), hn::FirstN(d, static_cast<std::size_t>(span - at)))) << at;
+        soundingBits |= bits(hn::And(after != hn::Zero(d), live)) << at;
     }
 
-    // The layers.
+    // The layers, written as they run.
     float morph[3];
     float width[3];
+#pragma GCC unroll 3
     for (std::size_t c = 0; c < 3; ++c) {
         morph[c] = clampOr(s.morph[c], 0.0f, 1.0f, 0.0f);
         width[c] = clampOr(s.width[c], 0.05f, 0.95f, 0.05f);
     }
-    Slot slot[3];
-    alignas(64) float tablePhase[2][room];
-    uint32_t tableWrapped[2] = {};
     alignas(64) float outL[room];
     alignas(64) float outR[room];
     const float sr = s.sampleRate;
     const bool table[2] = {s.table1, s.table2};
-    for (int at = 0; at < span; at += lanes) {
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const int at = chunk * lanes;
+        if (at >= span) break;
         const auto o = static_cast<std::size_t>(at);
         const VI index = layerIndex(at);
         const VI offsets = index * oscillatorSize;
@@ -320,16 +410,17 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
         const V ratio = hn::GatherIndex(d, u.ratio->data(), index);
         const V freq[2] = {set(s.base[0]) * ratio, set(s.base[1]) * ratio};
         V x[2];
+#pragma GCC unroll 2
         for (std::size_t c = 0; c < 2; ++c) {
             V a = hn::Zero(d);
             V w = hn::Zero(d);
             if (analog[c]) {
                 a = oscillatorLanes(u.osc[c]->data(), offsets, run, s.wave[c], s.waveB[c], freq[c], sr, morph[c],
-                                    width[c], o, slot[c]);
+                                    width[c], at);
             }
             if (table[c]) {
-                w = tableLanes(u.wav[c]->data(), tableOffsets, bank, s.tableA[c], s.tableB[c], s.warp[c], freq[c], sr,
-                               s.position[c], s.tableMorph[c], s.warpAmount[c], o, tablePhase[c], tableWrapped[c]);
+                w = tableLanes(u.wav[c]->data(), tableOffsets, run, bank, s.tableA[c], s.tableB[c], s.warp[c], freq[c],
+                               sr, s.position[c], s.tableMorph[c], s.warpAmount[c], at);
             }
             const float blend = c == 0 ? s.blend1 : s.blend2;
             x[c] = w * set(blend) + a * set(1.0f - blend);
@@ -337,7 +428,7 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
         const V s1 = x[0] * set(s.level[0]);
         const V s2 = x[1] * set(s.level[1]);
         const V s3 = oscillatorLanes(u.osc[2]->data(), offsets, run, s.wave[2], s.waveB[2], set(s.base[2]) * ratio, sr,
-                                     morph[2], width[2], o, slot[2]) *
+                                     morph[2], width[2], at) *
                      set(s.level[2]);
 
         const auto gain = [&](const UnisonLayers::Values* g) { return hn::GatherIndex(d, g->data(), index); };
@@ -356,52 +447,20 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
             rk = gain(u.gainR[0]) * s1 + gain(u.gainR[1]) * s2 + gain(u.gainR[2]) * s3;
         }
         const V after = hn::Load(d, level + o);
-        hn::Store(lk * after, d, outL + o);
-        hn::Store(rk * after, d, outR + o);
+        hn::BlendedStore(after, hn::FirstN(d, static_cast<std::size_t>(span - at)), d, u.level->data() + o);
+        hn::Store(hn::IfThenElseZero(run, lk * after), d, outL + o);
+        hn::Store(hn::IfThenElseZero(run, rk * after), d, outR + o);
     }
 
-    // Back to the voice's arrays, and the sum in layer order.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(span); ++i) (*u.level)[i] = level[i];
+    // The sum in layer order. Layers that do not run add +0, which changes no sum: one that
+    // starts at +0 is never -0.
     float L = 0.0f;
     float R = 0.0f;
-    for (uint32_t b = runBits; b != 0; b &= b - 1) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(b));
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < static_cast<std::size_t>(layers); ++i) {
+        if (static_cast<int>(i) >= span) break;
         L += outL[i];
         R += outR[i];
-    }
-    for (std::size_t c = 0; c < 3; ++c) {
-        if (!analog[c]) continue;
-        Oscillator* osc = u.osc[c]->data();
-        const Slot& r = slot[c];
-        for (uint32_t b = runBits; b != 0; b &= b - 1) {
-            const int k = std::countr_zero(b);
-            const auto i = static_cast<std::size_t>(k);
-            osc[i].phase = r.phase[i];
-            osc[i].triangle = r.triangle[i];
-            osc[i].wrapped = ((r.wrapped >> k) & 1u) != 0u;
-        }
-        if (r.newDt) {
-            for (uint32_t b = runBits; b != 0; b &= b - 1) {
-                const auto i = static_cast<std::size_t>(std::countr_zero(b));
-                osc[i].dt = r.dt[i];
-            }
-        }
-        if (r.newMorph) {
-            for (uint32_t b = runBits; b != 0; b &= b - 1) osc[std::countr_zero(b)].morph = morph[c];
-        }
-        if (r.clearResidual) {
-            for (uint32_t b = runBits; b != 0; b &= b - 1) osc[std::countr_zero(b)].syncResidual = 0.0f;
-        }
-    }
-    for (std::size_t c = 0; c < 2; ++c) {
-        if (!table[c]) continue;
-        WavetableOscillator* wav = u.wav[c]->data();
-        for (uint32_t b = runBits; b != 0; b &= b - 1) {
-            const int k = std::countr_zero(b);
-            const auto i = static_cast<std::size_t>(k);
-            wav[i].phase = tablePhase[c][i];
-            wav[i].wrapped = ((tableWrapped[c] >> k) & 1u) != 0u;
-        }
     }
     *u.span = soundingBits == 0u ? 0 : 32 - std::countl_zero(soundingBits);
     sums[0] = L;
