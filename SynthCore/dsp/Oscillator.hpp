@@ -13,13 +13,14 @@
 namespace nolve {
 
 // A plain value owned by its voice layer; `next` runs up to 21 times per voice and sample,
-// so it lives here to be inlined.
+// so it lives here to be inlined. The four fields every call writes come first, so that a
+// reader of several layers at once writes each layer's as one run of 16 bytes.
 struct Oscillator {
     float phase = 0.0f;      // position in the cycle, [0, 1)
     float triangle = 0.0f;   // leaky integrator of a band-limited square
-    NoiseGenerator noise{};  // source of the noise waveform
-    bool wrapped = false;    // the last call wrapped the phase (the hard-sync source flag)
     float dt = 0.0f;         // phase increment of the last call
+    bool wrapped = false;    // the last call wrapped the phase (the hard-sync source flag)
+    NoiseGenerator noise{};  // source of the noise waveform
     int32_t wave = -1;       // waveform A of the last call (-1: none yet)
     int32_t waveB = -1;      // waveform B of the last call
     int32_t fromWave = 0;    // pair being faded out

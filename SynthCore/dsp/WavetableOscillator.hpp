@@ -87,6 +87,12 @@ struct WavetableOscillator {
         return out;
     }
 
+    // The samples of a table for a reader of several layers at once: frame f at level l starts
+    // (f × levelCount + l) × cycleSize samples on. Unchecked: table < bank.tableCount().
+    static const float* cycles(const WavetableBank& bank, int32_t table) noexcept {
+        return bank.levelData(table, 0, 0);
+    }
+
 private:
     static float read(const WavetableBank& bank, int32_t table, int32_t f0, int32_t level, uint32_t i0, uint32_t i1,
                       float fr, float pf) noexcept {

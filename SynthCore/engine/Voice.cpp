@@ -400,101 +400,51 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     const float mb2 = modeBlend2;
 
     // Everything the layers read that stays the same for this sample.
+    LayerSample s;
+    s.sampleRate = sr;
+    s.unison = n;
+    s.layerTarget = layerTarget;
+    s.layerRate = layerRate_;
+    s.blend1 = mb1;
+    s.blend2 = mb2;
     const float widthMod_ = widthMod;
-    const float width1 = p[P::osc1Width] + widthMod_;
-    const float width2 = p[P::osc2Width] + widthMod_;
-    const float width3 = p[P::osc3Width] + widthMod_;
-    const int wave1 = whole_[Whole::wave1], wave1B = whole_[Whole::wave1B];
-    const int wave2 = whole_[Whole::wave2], wave2B = whole_[Whole::wave2B];
-    const int wave3 = whole_[Whole::wave3], wave3B = whole_[Whole::wave3B];
-    const float morph1 = p[P::osc1Morph], morph2 = p[P::osc2Morph], morph3 = p[P::osc3Morph];
-    const float level1 = p[P::osc1Level], level2 = p[P::osc2Level], level3 = p[P::osc3Level];
-    const bool analog1 = mb1<1.0f, table1 = mb1> 0.0f;
-    const bool analog2 = mb2<1.0f, table2 = mb2> 0.0f;
+    s.width = {p[P::osc1Width] + widthMod_, p[P::osc2Width] + widthMod_, p[P::osc3Width] + widthMod_};
+    s.wave = {whole_[Whole::wave1], whole_[Whole::wave2], whole_[Whole::wave3]};
+    s.waveB = {whole_[Whole::wave1B], whole_[Whole::wave2B], whole_[Whole::wave3B]};
+    s.morph = {p[P::osc1Morph], p[P::osc2Morph], p[P::osc3Morph]};
+    s.level = {p[P::osc1Level], p[P::osc2Level], p[P::osc3Level]};
+    s.base = {f1, f2, f3};
+    s.analog1 = mb1 < 1.0f;
+    s.table1 = mb1 > 0.0f;
+    s.analog2 = mb2 < 1.0f;
+    s.table2 = mb2 > 0.0f;
     // The wavetable settings, read only while a slot plays its wavetable layers.
-    int table1A = 0, table1B = 0, table2A = 0, table2B = 0, warp1 = 0, warp2 = 0;
-    float position1 = 0.0f, position2 = 0.0f, wtMorph1 = 0.0f, wtMorph2 = 0.0f, warpAmount1 = 0.0f, warpAmount2 = 0.0f;
-    if (table1) {
-        table1A = whole_[Whole::table1A];
-        table1B = whole_[Whole::table1B];
-        warp1 = whole_[Whole::warp1];
-        position1 = p[P::osc1Position] + positionMod1;
-        wtMorph1 = p[P::osc1Morph] + morphMod1;
-        warpAmount1 = p[P::osc1WarpAmount] + warpMod1;
+    if (s.table1) {
+        s.tableA[0] = whole_[Whole::table1A];
+        s.tableB[0] = whole_[Whole::table1B];
+        s.warp[0] = whole_[Whole::warp1];
+        s.position[0] = p[P::osc1Position] + positionMod1;
+        s.tableMorph[0] = p[P::osc1Morph] + morphMod1;
+        s.warpAmount[0] = p[P::osc1WarpAmount] + warpMod1;
     }
-    if (table2) {
-        table2A = whole_[Whole::table2A];
-        table2B = whole_[Whole::table2B];
-        warp2 = whole_[Whole::warp2];
-        position2 = p[P::osc2Position] + positionMod2;
-        wtMorph2 = p[P::osc2Morph] + morphMod2;
-        warpAmount2 = p[P::osc2WarpAmount] + warpMod2;
+    if (s.table2) {
+        s.tableA[1] = whole_[Whole::table2A];
+        s.tableB[1] = whole_[Whole::table2B];
+        s.warp[1] = whole_[Whole::warp2];
+        s.position[1] = p[P::osc2Position] + positionMod2;
+        s.tableMorph[1] = p[P::osc2Morph] + morphMod2;
+        s.warpAmount[1] = p[P::osc2WarpAmount] + warpMod2;
     }
-    const bool sync = p[P::sync] > 0.5f;
-    const float ringMix = p[P::ringMix];
-    const float base1 = f1, base2 = f2, base3 = f3;
+    s.sync = p[P::sync] > 0.5f;
+    s.ringMix = p[P::ringMix];
+    const float base1 = f1;
 
-    float L = 0.0f;
-    float R = 0.0f;
-    // Layers above the unison count whose level has reached exactly 0 stay at 0 and are
-    // skipped, so the loop stops short of them.
-    const int span = std::max(n, layerSpan_);
-    int top = 0;
-    for (int k = 0; k < span; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        const float target = k < n ? layerTarget : 0.0f;
-        layerGain[i] += (target - layerGain[i]) * layerRate_;
-        const float level = layerGain[i];
-        if (level != 0.0f) top = k + 1;
-        if (level < 1e-4f && target == 0.0f) continue;  // a silent layer that is fading out
-        const float ratio = frequencyRatio[i];
-        const float freq1 = base1 * ratio;
-        const float freq2 = base2 * ratio;
-
-        float a1 = 0.0f;
-        float w1 = 0.0f;
-        if (analog1) a1 = osc1[i].next(wave1, wave1B, freq1, sr, morph1, width1);
-        if (table1) {
-            w1 = wav1[i].next(bank, table1A, table1B, warp1, freq1, sr, position1, wtMorph1, warpAmount1);
-        }
-        const float s1 = (w1 * mb1 + a1 * (1.0f - mb1)) * level1;
-
-        float a2 = 0.0f;
-        float w2 = 0.0f;
-        if (analog2) a2 = osc2[i].next(wave2, wave2B, freq2, sr, morph2, width2);
-        if (table2) {
-            w2 = wav2[i].next(bank, table2A, table2B, warp2, freq2, sr, position2, wtMorph2, warpAmount2);
-        }
-        float x2 = w2 * mb2 + a2 * (1.0f - mb2);
-
-        if (sync) {
-            const bool fromTable = mb1 >= 0.5f;
-            const bool wrapped = fromTable ? wav1[i].wrapped : osc1[i].wrapped;
-            if (wrapped) {
-                const float increment = fromTable ? freq1 / sr : osc1[i].dt;
-                const float phase = fromTable ? wav1[i].phase : osc1[i].phase;
-                const float fraction = phase / std::max(increment, 1e-6f);
-                if (analog2) x2 += (1.0f - mb2) * osc2[i].hardSync(fraction, width2);
-                if (table2) wav2[i].phase = clampLow(fraction * base2 * ratio / sr, 0.0f, 0.49f);
-            }
-        }
-        const float s2 = x2 * level2;
-        const float s3 = osc3[i].next(wave3, wave3B, base3 * ratio, sr, morph3, width3) * level3;
-
-        float lk;
-        float rk;
-        if (ringMix > 0.0f) {
-            const float ring = s1 * s2 * 1.5f;
-            lk = ringGainL_[i] * ring * ringMix + (gain1L[i] * s1 + gain2L[i] * s2) * (1.0f - ringMix) + gain3L[i] * s3;
-            rk = ringGainR_[i] * ring * ringMix + (gain1R[i] * s1 + gain2R[i] * s2) * (1.0f - ringMix) + gain3R[i] * s3;
-        } else {
-            lk = gain1L[i] * s1 + gain2L[i] * s2 + gain3L[i] * s3;
-            rk = gain1R[i] * s1 + gain2R[i] * s2 + gain3R[i] * s3;
-        }
-        L += lk * level;
-        R += rk * level;
-    }
-    layerSpan_ = top;
+    UnisonLayers layers{
+        {&osc1, &osc2, &osc3},       {&wav1, &wav2}, &layerGain,  &frequencyRatio, {&gain1L, &gain2L, &gain3L},
+        {&gain1R, &gain2R, &gain3R}, &ringGainL_,    &ringGainR_, &layerSpan_};
+    float L;
+    float R;
+    if (!renderLayersInLanes(s, layers, bank, L, R)) renderLayers(s, layers, bank, L, R);
 
     // Phase-modulation voice at the slot-1 base frequency, its index shaped by the aux envelope
     // and held where the sidebands stay under 0.42 × sr.

@@ -16,6 +16,7 @@
 #include "SynthCore/dsp/WavetableBank.hpp"
 #include "SynthCore/dsp/WavetableOscillator.hpp"
 #include "SynthCore/engine/FilterLanes.hpp"
+#include "SynthCore/engine/LayerLanes.hpp"
 
 namespace nolve {
 
@@ -31,7 +32,7 @@ enum class NoteOrigin : int32_t { keyboard = 0, arpeggiator = 1, sequencer = 2 }
 // Threading: render thread only. Nothing here allocates, locks or throws after construction.
 class Voice {
 public:
-    static constexpr int layerCount = 7;
+    static constexpr int layerCount = unisonLayerCount;
     static constexpr int controlInterval = 16;  // samples per control block
     static constexpr int takeoverLength = 64;   // samples of the fade after a voice is taken over
 
