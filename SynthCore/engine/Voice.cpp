@@ -186,8 +186,24 @@ bool Voice::beginSample(const float* p, const float* targets, float lfo1, float 
     return true;
 }
 
+Voice::ControlRoutes Voice::controlRoutes(const float* p) noexcept {
+    ControlRoutes routes;
+    for (std::size_t r = 0; r < 4; ++r) {
+        routes.source[r] = asInt(p[P::mod1Source + 3 * static_cast<int>(r)]);
+        routes.destination[r] = asInt(p[P::mod1Destination + 3 * static_cast<int>(r)]);
+    }
+    routes.unisonCount = asInt(p[P::unisonCount]);
+    routes.filterType = asInt(p[P::filterType]);
+    return routes;
+}
+
 void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
                             float motion) noexcept {
+    runControlBlock(p, controlRoutes(p), lfo1, lfo2, wheel, pressure, bend, motion);
+}
+
+void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
+                            float pressure, float bend, float motion) noexcept {
     // Modulation matrix.
     pitchMod = 0.0f;
     widthMod = 0.0f;
@@ -199,8 +215,8 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
     float panOffset = 0.0f;
     float resonanceOffset = 0.0f;
     for (int r = 0; r < 4; ++r) {
-        const int source = asInt(p[P::mod1Source + 3 * r]);
-        const int destination = asInt(p[P::mod1Destination + 3 * r]);
+        const int source = routes.source[static_cast<std::size_t>(r)];
+        const int destination = routes.destination[static_cast<std::size_t>(r)];
         const float amount = p[P::mod1Amount + 3 * r];
         float value = 0.0f;
         switch (static_cast<ModSource>(source)) {
@@ -247,7 +263,7 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
     f2 = slotFrequency(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
     f3 = slotFrequency(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
 
-    updateUnison(p, asInt(p[P::unisonCount]), panOffset);
+    updateUnison(p, routes.unisonCount, panOffset);
 
     // Cutoff in octaves around the cutoff parameter, held to +-10 octaves.
     float octaves = static_cast<float>(note - 60) / 12.0f * p[P::keyTrack] + cutoffOffset +
@@ -259,7 +275,7 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
     const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
     const float resonance = clampLow(p[P::resonance] + resonanceOffset + edge, 0.0f, 0.98f);
 
-    configureFilters(asInt(p[P::filterType]), cutoff, resonance);
+    configureFilters(routes.filterType, cutoff, resonance);
 }
 
 void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {

@@ -191,6 +191,16 @@ private:
                      float bend, float motion, StereoFrame& out) noexcept;
     void runControlBlock(const float* p, float lfo1, float lfo2, float wheel, float pressure, float bend,
                          float motion) noexcept;
+    // The discrete parameters a control block reads, as integers: the same for every voice until
+    // a parameter changes, so they can be converted once for all.
+    struct ControlRoutes {
+        std::array<int, 4> source{}, destination{};
+        int unisonCount = 1;
+        int filterType = 0;
+    };
+    static ControlRoutes controlRoutes(const float* p) noexcept;
+    void runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
+                         float pressure, float bend, float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,

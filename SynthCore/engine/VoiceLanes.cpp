@@ -874,6 +874,7 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     }
     frame_ = frame;
     frameSupported_ = supported;
+    routes_ = Voice::controlRoutes(p);
 }
 
 StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
@@ -959,7 +960,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                     v.filterEnv.value = g.filterValue.v[lane];
                     v.aux.value = g.auxValue.v[lane];
                 }
-                v.runControlBlock(p, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
+                v.runControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
                 if (modelChange) {
                     recheck_[i] = true;
                     v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);

@@ -133,6 +133,7 @@ private:
     Frame frame_{};
     bool frameSupported_ = false;
     uint64_t frameParameters_ = 0;  // the parameter version frame_ was made from
+    Voice::ControlRoutes routes_{};
     std::array<uint32_t, poolVoiceCount> unisonSeen_{};
     // What the frame takes from the discrete parameters, converted again only when one changes.
     uint64_t frameVersion_ = 0;
