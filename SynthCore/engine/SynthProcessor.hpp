@@ -148,8 +148,8 @@ private:
     // Glide coefficient of each parameter: the smoothing coefficient for the continuous
     // ones, 0 for the discrete ones (whose value never differs from their target).
     std::array<float, Parameter::count> glideRate_{};
-    bool gliding_ = false;          // some continuous parameter has not yet come to rest
-    uint64_t discreteVersion_ = 1;  // changes with every command to a discrete parameter
+    bool gliding_ = false;           // some continuous parameter has not yet come to rest
+    uint64_t discreteVersion_ = 1;   // changes with every command to a discrete parameter
     uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
     // The effect sends, and the parameter version and beat (its bits) they were worked out for.
     EffectSends sends_{};

@@ -179,10 +179,10 @@ template <class Run>
 HWY_INLINE void steps(int count, const Run& run) {
     const auto one = [&](int j, int n) {
         switch (n) {
-            case 4: run(j, std::integral_constant<int, 4>{}); break;
-            case 3: run(j, std::integral_constant<int, 3>{}); break;
-            case 2: run(j, std::integral_constant<int, 2>{}); break;
-            default: run(j, std::integral_constant<int, 1>{}); break;
+        case 4: run(j, std::integral_constant<int, 4>{}); break;
+        case 3: run(j, std::integral_constant<int, 3>{}); break;
+        case 2: run(j, std::integral_constant<int, 2>{}); break;
+        default: run(j, std::integral_constant<int, 1>{}); break;
         }
     };
     int j = 0;
