@@ -21,6 +21,8 @@
 
 #include <hwy/highway.h>
 
+#include "SynthCore/engine/OscillatorLanes-inl.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -78,20 +80,8 @@ HWY_INLINE V eachLane(V x, F f) {
     return hn::Load(d, v);
 }
 
-// Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
-// and none is needed while no running lane is near a discontinuity.
-HWY_INLINE V blep(V x, V dt, M run) {
-    const M rising = x < dt;
-    const M falling = x > set(1.0f) - dt;
-    const M near = hn::Or(rising, falling);
-    if (hn::AllFalse(D(), hn::And(near, run))) return hn::Zero(D());
-    const V u = hn::IfThenElse(rising, x, x - set(1.0f)) / dt;
-    const V up = (set(2.0f) * u - u * u) - set(1.0f);
-    const V down = (u * u + set(2.0f) * u) + set(1.0f);
-    return hn::IfThenElseZero(near, hn::IfThenElse(rising, up, down));
-}
-
-HWY_INLINE V wrapUnit(V y) { return hn::IfThenElse(y < hn::Zero(D()), y + set(1.0f), y); }
+HWY_INLINE V blep(V x, V dt, M run) { return blepLanes(D(), x, dt, run); }
+HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
     V t, dt, blepT, triangle;

@@ -435,21 +435,22 @@ __attribute__((flatten)) void Voice::renderSources(const float* p, const Wavetab
     s.analog2 = mb2 < 1.0f;
     s.table2 = mb2 > 0.0f;
     // The wavetable settings, read only while a slot plays its wavetable layers.
+    const auto tableSettings = [&](std::size_t i, std::size_t a, std::size_t b, std::size_t warp, int position,
+                                   int morph, int amount, float positionMod, float morphMod, float warpMod) {
+        s.tableA[i] = whole_[a];
+        s.tableB[i] = whole_[b];
+        s.warp[i] = whole_[warp];
+        s.position[i] = p[position] + positionMod;
+        s.tableMorph[i] = p[morph] + morphMod;
+        s.warpAmount[i] = p[amount] + warpMod;
+    };
     if (s.table1) {
-        s.tableA[0] = whole_[Whole::table1A];
-        s.tableB[0] = whole_[Whole::table1B];
-        s.warp[0] = whole_[Whole::warp1];
-        s.position[0] = p[P::osc1Position] + positionMod1;
-        s.tableMorph[0] = p[P::osc1Morph] + morphMod1;
-        s.warpAmount[0] = p[P::osc1WarpAmount] + warpMod1;
+        tableSettings(0, Whole::table1A, Whole::table1B, Whole::warp1, P::osc1Position, P::osc1Morph, P::osc1WarpAmount,
+                      positionMod1, morphMod1, warpMod1);
     }
     if (s.table2) {
-        s.tableA[1] = whole_[Whole::table2A];
-        s.tableB[1] = whole_[Whole::table2B];
-        s.warp[1] = whole_[Whole::warp2];
-        s.position[1] = p[P::osc2Position] + positionMod2;
-        s.tableMorph[1] = p[P::osc2Morph] + morphMod2;
-        s.warpAmount[1] = p[P::osc2WarpAmount] + warpMod2;
+        tableSettings(1, Whole::table2A, Whole::table2B, Whole::warp2, P::osc2Position, P::osc2Morph, P::osc2WarpAmount,
+                      positionMod2, morphMod2, warpMod2);
     }
     s.sync = p[P::sync] > 0.5f;
     s.ringMix = p[P::ringMix];

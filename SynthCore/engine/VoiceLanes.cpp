@@ -24,6 +24,7 @@
 
 #include "SynthCore/dsp/AnalogFilterStep-inl.hpp"
 #include "SynthCore/engine/FilterLanesTanh-inl.hpp"
+#include "SynthCore/engine/OscillatorLanes-inl.hpp"
 #include "SynthCore/engine/VoiceLanes.hpp"
 
 HWY_BEFORE_NAMESPACE();
@@ -42,20 +43,8 @@ HWY_INLINE V ld(const Row& r, std::size_t o) { return hn::Load(D(), r.v + o); }
 HWY_INLINE void st(Row& r, std::size_t o, V v) { hn::Store(v, D(), r.v + o); }
 HWY_INLINE V set(float v) { return hn::Set(D(), v); }
 
-// Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
-// and none is needed while no lane is near a discontinuity.
-HWY_INLINE V blep(V x, V dt, M active) {
-    const M rising = x < dt;
-    const M falling = x > set(1.0f) - dt;
-    const M near = hn::Or(rising, falling);
-    if (hn::AllFalse(D(), hn::And(near, active))) return hn::Zero(D());
-    const V u = hn::IfThenElse(rising, x, x - set(1.0f)) / dt;
-    const V up = (set(2.0f) * u - u * u) - set(1.0f);
-    const V down = (u * u + set(2.0f) * u) + set(1.0f);
-    return hn::IfThenElseZero(near, hn::IfThenElse(rising, up, down));
-}
-
-HWY_INLINE V wrapUnit(V y) { return hn::IfThenElse(y < hn::Zero(D()), y + set(1.0f), y); }
+HWY_INLINE V blep(V x, V dt, M active) { return blepLanes(D(), x, dt, active); }
+HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
     V saw, pulse, triangle;
