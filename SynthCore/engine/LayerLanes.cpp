@@ -400,7 +400,9 @@ bool RunLayers(const LayerSample& s, UnisonLayers& u, const WavetableBank& bank,
         const V ratio = hn::GatherIndex(d, u.ratio->data(), index);
         const V freq[2] = {set(s.base[0]) * ratio, set(s.base[1]) * ratio};
         V x[2];
+#if defined(__GNUC__) && !defined(__clang__)  // clang unrolls it on its own where it can
 #pragma GCC unroll 2
+#endif
         for (std::size_t c = 0; c < 2; ++c) {
             V a = hn::Zero(d);
             V w = hn::Zero(d);
