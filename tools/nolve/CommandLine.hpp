@@ -47,6 +47,12 @@ public:
 
     bool done() const noexcept { return next_ >= argc_; }
     std::string_view take() { return argv_[next_++]; }
+    // The arguments not yet taken, as given; the reader is then done.
+    std::vector<char*> rest() {
+        std::vector<char*> left(argv_ + next_, argv_ + (next_ < argc_ ? argc_ : next_));
+        next_ = argc_;
+        return left;
+    }
     // The value of `option`; missing is a usage error.
     std::string_view value(std::string_view option);
 

@@ -11,6 +11,9 @@ namespace {
 // Room for every chunk libsndfile writes before and after the data of a float WAV.
 constexpr std::uint64_t headerAllowance = 4096;
 
+// Frames gathered before they go to the file.
+constexpr std::size_t pieceFrames = 65536;
+
 }  // namespace
 
 int soundFileContainer(std::uint64_t frames, int channels) noexcept {
@@ -20,7 +23,9 @@ int soundFileContainer(std::uint64_t frames, int channels) noexcept {
 }
 
 FloatSoundFile::FloatSoundFile(const std::string& path, int rate, int channels, std::uint64_t frames)
-    : path_(path), container_(soundFileContainer(frames, channels)) {
+    : path_(path),
+      container_(soundFileContainer(frames, channels)),
+      channels_(static_cast<std::size_t>(channels > 0 ? channels : 1)) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -37,17 +42,36 @@ FloatSoundFile::FloatSoundFile(const std::string& path, int rate, int channels, 
 
 void FloatSoundFile::write(const float* interleaved, std::uint64_t frames) {
     if (file_ == nullptr) throw InputError("cannot write '" + path_ + "': already finished");
-    if (frames > static_cast<std::uint64_t>(std::numeric_limits<sf_count_t>::max())) {
+    if (frames > std::numeric_limits<std::size_t>::max() / channels_) {
         throw InputError("cannot write '" + path_ + "': too many frames at once");
     }
-    const auto count = static_cast<sf_count_t>(frames);
-    if (sf_writef_float(file_.get(), interleaved, count) != count || sf_error(file_.get()) != SF_ERR_NO_ERROR) {
+    const std::size_t count = static_cast<std::size_t>(frames) * channels_;
+    if (pending_.capacity() == 0) pending_.reserve(pieceFrames * channels_);
+    if (pending_.size() + count > pieceFrames * channels_) {
+        flush();
+        if (count >= pieceFrames * channels_) {
+            // A large piece goes straight through.
+            pending_.assign(interleaved, interleaved + count);
+            flush();
+            return;
+        }
+    }
+    pending_.insert(pending_.end(), interleaved, interleaved + count);
+}
+
+void FloatSoundFile::flush() {
+    if (pending_.empty()) return;
+    const auto count = static_cast<sf_count_t>(pending_.size() / channels_);
+    const sf_count_t written = sf_writef_float(file_.get(), pending_.data(), count);
+    pending_.clear();
+    if (written != count || sf_error(file_.get()) != SF_ERR_NO_ERROR) {
         throw InputError("cannot write '" + path_ + "': " + sf_strerror(file_.get()));
     }
 }
 
 void FloatSoundFile::finish() {
     if (file_ == nullptr) return;
+    flush();
     const int status = sf_close(file_.release());
     if (status != 0) throw InputError("cannot finish '" + path_ + "': " + sf_error_number(status));
 }
