@@ -1,8 +1,8 @@
 // The voice pool's sound path in vector lanes.
 //
-// Lane layout: voice i is lane i % 8 of group i / 8, for good: every field of its per-sample
-// state is a row of eight floats (VoiceLanes::Row), one per voice, so a vector load of a row
-// reads that field of up to eight voices and nothing is gathered or transposed per sample. Per
+// Lane layout: voice i is lane i % 16 of group i / 16, for good: every field of its per-sample
+// state is a row of sixteen floats (VoiceLanes::Row), one per voice, so a vector load of a row
+// reads that field of up to sixteen voices and nothing is gathered or transposed per sample. Per
 // voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
 // Oscillator::next for the three slots of every unison layer, the layer levels and pan gains,
 // Oversampler::upsample, the tanh saturation, AnalogFilter::process twice (through the step it
@@ -160,7 +160,7 @@ struct Chain {
 
 // Up to every channel of every group: independent dependency chains, stepped side by side so
 // that each one's latency hides behind the others.
-constexpr int maxChains = VoiceLanes::groupCount * VoiceLanes::width * 2;
+constexpr int maxChains = VoiceLanes::groupCount * static_cast<int>(VoiceLanes::width / hn::MaxLanes(D())) * 2;
 
 // Calls run(j, n) over chains j...j+n-1 in runs of at most four (n a compile-time count), as few
 // and as even as possible: a run takes about as long as its slowest chain.
@@ -922,8 +922,9 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             Group& g = groups_[group];
             if (!attention[group]) continue;
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
-                if (g.ended.v[lane] == 0.0f && g.due.v[lane] == 0.0f) continue;
                 const std::size_t i = group * static_cast<std::size_t>(width) + lane;
+                if (i >= voices.size()) break;
+                if (g.ended.v[lane] == 0.0f && g.due.v[lane] == 0.0f) continue;
                 const int index = static_cast<int>(i);
                 Voice& v = voices[i];
                 if (g.ended.v[lane] != 0.0f) {
@@ -972,7 +973,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             const Group& g = groups_[group];
             if (g.residentCount == 0) continue;
-            for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
+            const std::size_t lanes = std::min<std::size_t>(width, voices.size() - group * width);
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
                 sum.left += g.outL.v[lane];
                 sum.right += g.outR.v[lane];
             }

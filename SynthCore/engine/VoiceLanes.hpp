@@ -1,6 +1,6 @@
 #pragma once
 // The voice pool with the voices' per-sample sound path in vector lanes: oscillators, layer
-// levels, oversamplers and filters of eight voices side by side, one voice per lane.
+// levels, oversamplers and filters of sixteen voices side by side, one voice per lane.
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,10 @@
 
 namespace nolve {
 
-// Voice i of the pool lives in lane i % width of group i / width. A voice is resident while its
+// Voice i of the pool lives in lane i % width of group i / width; the last group's lanes past
+// the pool never hold a voice. A group is one vector where vectors hold sixteen floats and two or
+// four where they hold eight or four, so a pool of up to sixteen voices runs in single vectors
+// wherever the processor has them. A voice is resident while its
 // per-sample state is held here instead of in its Voice; it is loaded only when its sound path
 // is one the kernel runs (analog oscillators with saw, pulse or triangle waves, no sync, FM,
 // ring modulation, running transient or filter-model crossfade, not Living Materials), and
@@ -20,14 +23,13 @@ namespace nolve {
 // Threading: render thread only; allocates nothing.
 class VoiceLanes {
 public:
-    static constexpr int width = 8;
-    static constexpr int groupCount = poolVoiceCount / width;
-    static_assert(groupCount * width == poolVoiceCount, "the pool fills whole groups of lanes");
+    static constexpr int width = 16;
+    static constexpr int groupCount = (poolVoiceCount + width - 1) / width;
     static constexpr int layers = Voice::layerCount;
     static constexpr int upSize = Oversampler::upSize;
     static constexpr int downSize = Oversampler::downSize;
 
-    struct alignas(32) Row {
+    struct alignas(64) Row {
         float v[width];
     };
 
