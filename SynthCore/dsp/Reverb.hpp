@@ -22,9 +22,13 @@ public:
 
     // The eight lines side by side in one buffer, laid out in the columns the vector step loads:
     // line i is lineBuffer[lineStart[i] ... lineEnd[i]), and position[i] is its oldest value,
-    // the one the next push overwrites.
+    // the one the next push overwrites. Only process writes them.
     std::vector<float> lineBuffer;
     std::array<std::int32_t, lineCount> position{};
+    // The values at the positions, read at the end of a sample for the next one, so that the
+    // scattered reads are under way while the rest of the next frame is worked out.
+    alignas(32) std::array<float, lineCount> nextTaps{};
+    bool tapsRead = false;
     std::array<std::int32_t, lineCount> lineStart{};
     std::array<std::int32_t, lineCount> lineEnd{};
     std::array<float, lineCount> gains{};

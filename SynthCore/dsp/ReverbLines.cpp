@@ -4,7 +4,8 @@
 // inputSigns, and position, lineStart, lineEnd into the one shared lineBuffer), so a vector of
 // N lanes steps N lines at once: eight lanes in one vector on AVX2 and AVX-512, two vectors of
 // four on SSE4 and NEON, one lane at a time on the scalar fallback. Each line's oldest value is
-// gathered from its position, damped by the one-pole and flushed as flushRecirculating does.
+// gathered from its position (at the end of the sample before, once the positions have moved
+// on), damped by the one-pole and flushed as flushRecirculating does.
 // The eight damped values are then summed in scalar, ((d0 + d1) + d2) + ..., the order of a
 // loop over the lines, because float addition depends on its order. The reflected, scaled
 // values plus the signed input are flushed and stored back at the same positions, and every
@@ -82,7 +83,8 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
     float taps[lineCount];
     const V coefficient = hn::Set(d, room.dampCoefficient);
     for (std::size_t i = 0; i < lineCount; i += n) {
-        const V tap = hn::GatherIndex(d, buffer, hn::LoadU(di, position + i));
+        const V tap = room.tapsRead ? hn::LoadU(d, room.nextTaps.data() + i)
+                                    : hn::GatherIndex(d, buffer, hn::LoadU(di, position + i));
         hn::StoreU(tap, d, taps + i);
         const V before = hn::LoadU(d, damped + i);
         hn::StoreU(flushRecirculatingLanes(d, before + (tap - before) * coefficient), d, damped + i);
@@ -104,10 +106,12 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
     storeAtPositions(buffer, position, pushed, std::make_index_sequence<lineCount>{});
     for (std::size_t i = 0; i < lineCount; i += n) {
         const VI next = hn::LoadU(di, position + i) + hn::Set(di, 1);
-        hn::StoreU(hn::IfThenElse(next == hn::LoadU(di, room.lineEnd.data() + i),
-                                  hn::LoadU(di, room.lineStart.data() + i), next),
-                   di, position + i);
+        const VI at = hn::IfThenElse(next == hn::LoadU(di, room.lineEnd.data() + i),
+                                     hn::LoadU(di, room.lineStart.data() + i), next);
+        hn::StoreU(at, di, position + i);
+        hn::StoreU(hn::GatherIndex(d, buffer, at), d, room.nextTaps.data() + i);
     }
+    room.tapsRead = true;
 
 #if HWY_TARGET == HWY_SCALAR
     left += (taps[0] - taps[2] + taps[4] - taps[6]) * roomMix * 0.38f;

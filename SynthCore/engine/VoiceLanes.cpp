@@ -59,8 +59,10 @@ HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
 
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
 // held to 0...1, as Oscillator::next holds it, and the same in every lane.
+// frequency is read only when `retune` is set; otherwise the lanes' increments are those of the
+// last sample, from the same frequencies.
 HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
-                            V frequency, float morph, V widthIn, const VoiceLanes::Frame& f) {
+                            bool retune, V frequency, float morph, V widthIn, const VoiceLanes::Frame& f) {
     const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
     const V waveNow = set(static_cast<float>(wave)), waveBNow = set(static_cast<float>(waveB));
     const M changed = hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow));
@@ -71,7 +73,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const V fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
     V fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
 
-    const V dt = L::minOr(L::maxOr(frequency / set(f.sampleRate), set(1e-6f)), set(0.45f));
+    const V dt = retune ? L::minOr(L::maxOr(frequency / set(f.sampleRate), set(1e-6f)), set(0.45f)) : ld(os.dt, o);
     const V m = set(morph);
     const bool morphing = morph > 0.0f;
     const V w = L::minOr(L::maxOr(widthIn, set(0.05f)), set(0.95f));
@@ -115,7 +117,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
         keep(os.waveB, waveBNow);
     }
     if (anyStart || anyFading) keep(os.fade, fade);
-    keep(os.dt, dt);
+    if (retune) keep(os.dt, dt);
     keep(os.morph, m);
     keep(os.triangle, triangle);
     keep(os.residual, hn::Zero(D()));
@@ -306,6 +308,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     const V width2 = set(f.width[1]) + widthMod;
     const V width3 = set(f.width[2]) + widthMod;
     const V base1 = ld(g.f1, o), base2 = ld(g.f2, o), base3 = ld(g.f3, o);
+    const bool retune = g.tuningChanged;
     left = hn::Zero(d);
     right = hn::Zero(d);
     V top = hn::Zero(d);
@@ -321,14 +324,14 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         if (hn::AllFalse(d, active)) continue;
         const V ratio = ld(g.ratio[i], o);
         const V a1 =
-            oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], base1 * ratio, f.morph[0], width1, f);
+            oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0], width1, f);
         const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
         const V a2 =
-            oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], base2 * ratio, f.morph[1], width2, f);
+            oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1], width2, f);
         const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
-        const V s3 =
-            oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], base3 * ratio, f.morph[2], width3, f) *
-            set(f.level[2]);
+        const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
+                                    width3, f) *
+                     set(f.level[2]);
         const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
         const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
         left = hn::IfThenElse(active, left + lk * level, left);
@@ -494,6 +497,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
+        g.tuningChanged = false;
         g.upPos = (g.upPos + 1) % VoiceLanes::upSize;
         g.downPos = (g.downPos + 2) % VoiceLanes::downSize;
     }
@@ -669,6 +673,7 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
 void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    g.tuningChanged = true;
     g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
     g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
     g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
@@ -707,6 +712,7 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
 void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
+    g.tuningChanged = true;
     g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
     g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
     g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);

@@ -67,6 +67,9 @@ public:
         int32_t upPos = 0;
         int32_t downPos = 0;
         int residentCount = 0;
+        // Some lane's slot or layer frequencies were set since the last sample, so the
+        // oscillators' increments are worked out again.
+        bool tuningChanged = true;
     };
 
     // What every resident voice reads in a frame.
