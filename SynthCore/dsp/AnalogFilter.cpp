@@ -61,16 +61,27 @@ void AnalogFilter::configureLike(const AnalogFilter& other) noexcept {
 }
 
 void AnalogFilter::configure(int32_t newModel, float cutoff, float resonance, float sampleRate) noexcept {
-    const int32_t m = clampInt(newModel, ladder24, biteHigh);
-    enterModel(m);
+    float e;
+    float t;
+    configureArguments(cutoff, sampleRate, e, t);
+    finishConfigure(newModel, resonance, std::exp(e), std::tan(t));
+}
 
+void AnalogFilter::configureArguments(float cutoff, float sampleRate, float& expArgument, float& tanArgument) noexcept {
     const float upper = 0.4f * sampleRate < 20000.0f ? 0.4f * sampleRate : 20000.0f;
     float c = clampOr(cutoff, 20.0f, 20000.0f, 20.0f);
     if (c > upper) c = upper;  // the upper bound wins when it lies below 20 Hz
 
     const float oversampledRate = 2.0f * sampleRate;
-    alpha = 1.0f - std::exp(-twoPiSixDigits * c / oversampledRate);
-    g = std::tan(c * 3.1415925f / oversampledRate);
+    expArgument = -twoPiSixDigits * c / oversampledRate;
+    tanArgument = c * 3.1415925f / oversampledRate;
+}
+
+void AnalogFilter::finishConfigure(int32_t newModel, float resonance, float expValue, float tanValue) noexcept {
+    const int32_t m = clampInt(newModel, ladder24, biteHigh);
+    enterModel(m);
+    alpha = 1.0f - expValue;
+    g = tanValue;
     k = 2.0f - 1.94f * clampOr(resonance, 0.0f, 1.0f, 0.0f);
     feedback = resonance * (m >= biteLow ? 3.8f : 3.9f);
 }

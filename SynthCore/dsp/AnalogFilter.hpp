@@ -26,6 +26,10 @@ struct AnalogFilter {
     // Sets the model and the coefficients for twice `sampleRate`; runs once per control block,
     // so the transcendental functions live here. A model outside 0...7 is held to that range.
     void configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept;
+    // configure in two steps around its transcendental functions, for callers that evaluate them
+    // for many filters at once: the arguments of exp and tan, then the settings from their values.
+    static void configureArguments(float cutoff, float sampleRate, float& expArgument, float& tanArgument) noexcept;
+    void finishConfigure(int32_t model, float resonance, float expValue, float tanValue) noexcept;
 
     // The same as configure with the arguments `other` was last configured with: the model and
     // coefficients are copied, so the transcendental functions run once for a pair of channels.

@@ -28,8 +28,9 @@ inline void sqrt8(const float* in, float* out) noexcept {
     _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
 }
 
-inline float slotFrequency(float pitch, float coarse, float fine) noexcept {
-    return 440.0f * std::exp2((pitch + coarse + fine / 100.0f - 69.0f) / 12.0f);
+// A slot's frequency is 440 × exp2 of this.
+inline float slotExponent(float pitch, float coarse, float fine) noexcept {
+    return (pitch + coarse + fine / 100.0f - 69.0f) / 12.0f;
 }
 
 // Moves a mode blend one step toward its target and rests on it once reached.
@@ -204,6 +205,20 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
 
 void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                             float pressure, float bend, float motion) noexcept {
+    ControlArguments a;
+    beginControlBlock(p, routes, lfo1, lfo2, wheel, pressure, bend, motion, a);
+    for (float& x : a.exp2) x = std::exp2(x);
+    const FilterArguments f = tuneControlBlock(p, routes, a);
+    if (f.configure) {
+        leftFilter.finishConfigure(f.model, f.resonance, std::exp(f.exp), std::tan(f.tan));
+        finishFilters(f);
+    } else {
+        configureFilters(f.model, f.cutoff, f.resonance);
+    }
+}
+
+void Voice::beginControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
+                              float pressure, float bend, float motion, ControlArguments& a) noexcept {
     // Modulation matrix.
     pitchMod = 0.0f;
     widthMod = 0.0f;
@@ -248,6 +263,8 @@ void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float l
         default: break;
         }
     }
+    a.panOffset = panOffset;
+    a.resonanceOffset = resonanceOffset;
 
     // Glide: a one-pole approach with time constant g, advanced once per control block.
     const float g = sequenceGlide > 0.0f ? sequenceGlide : p[P::glide];
@@ -259,23 +276,43 @@ void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float l
 
     // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
     const float semitones = pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
-    f1 = slotFrequency(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
-    f2 = slotFrequency(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
-    f3 = slotFrequency(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
-
-    updateUnison(p, routes.unisonCount, panOffset);
+    a.exp2[0] = slotExponent(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
+    a.exp2[1] = slotExponent(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
+    a.exp2[2] = slotExponent(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
 
     // Cutoff in octaves around the cutoff parameter, held to +-10 octaves.
     float octaves = static_cast<float>(note - 60) / 12.0f * p[P::keyTrack] + cutoffOffset +
                     filterEnv.value * p[P::filterEnvelope] + stepCutoff + (stepAccent ? 1.15f : 0.0f) +
                     (p[P::macroBrightness] - 0.5f) * 4.0f;
-    octaves = clampLow(octaves, -10.0f, 10.0f);
-    const float cutoff = p[P::cutoff] * std::exp2(octaves);
+    a.exp2[3] = clampLow(octaves, -10.0f, 10.0f);
+}
 
+Voice::FilterArguments Voice::tuneControlBlock(const float* p, const ControlRoutes& routes,
+                                               const ControlArguments& a) noexcept {
+    f1 = 440.0f * a.exp2[0];
+    f2 = 440.0f * a.exp2[1];
+    f3 = 440.0f * a.exp2[2];
+
+    updateUnison(p, routes.unisonCount, a.panOffset);
+
+    FilterArguments f;
+    f.model = routes.filterType;
+    f.cutoff = p[P::cutoff] * a.exp2[3];
     const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
-    const float resonance = clampLow(p[P::resonance] + resonanceOffset + edge, 0.0f, 0.98f);
+    f.resonance = clampLow(p[P::resonance] + a.resonanceOffset + edge, 0.0f, 0.98f);
+    // Only the common case waits for its exp and tan to be evaluated with other voices': the same
+    // model and no crossfade, with arguments that differ from the last configuration.
+    f.configure = f.model == filterModel && filterFade <= 0.0f &&
+                  (f.model != configuredModel_ || f.cutoff != configuredCutoff_ || f.resonance != configuredResonance_);
+    if (f.configure) AnalogFilter::configureArguments(f.cutoff, sampleRate_, f.exp, f.tan);
+    return f;
+}
 
-    configureFilters(routes.filterType, cutoff, resonance);
+void Voice::finishFilters(const FilterArguments& f) noexcept {
+    rightFilter.configureLike(leftFilter);
+    configuredModel_ = f.model;
+    configuredCutoff_ = f.cutoff;
+    configuredResonance_ = f.resonance;
 }
 
 void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {

@@ -201,6 +201,27 @@ private:
     static ControlRoutes controlRoutes(const float* p) noexcept;
     void runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                          float pressure, float bend, float motion) noexcept;
+    // runControlBlock in steps around its transcendental functions, so that the lanes evaluate
+    // them for every voice due in a sample at once: begin leaves the arguments of the four exp2
+    // (the three slots' frequencies, the cutoff), tune takes their values and leaves, where the
+    // filters need it, the arguments of their exp and tan, and finishConfigure and finishFilters
+    // take those values. A control block the steps do not cover in full (a filter model change or
+    // crossfade) ends with configureFilters, as runControlBlock does.
+    struct ControlArguments {
+        std::array<float, 4> exp2{};
+        float panOffset = 0.0f, resonanceOffset = 0.0f;
+    };
+    struct FilterArguments {
+        int model = 0;
+        float cutoff = 0.0f, resonance = 0.0f;
+        bool configure = false;  // the left filter waits for exp and tan of these
+        float exp = 0.0f, tan = 0.0f;
+    };
+    void beginControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
+                           float pressure, float bend, float motion, ControlArguments& arguments) noexcept;
+    FilterArguments tuneControlBlock(const float* p, const ControlRoutes& routes,
+                                     const ControlArguments& values) noexcept;
+    void finishFilters(const FilterArguments& filters) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,

@@ -517,6 +517,16 @@ HWY_AFTER_NAMESPACE();
 
 namespace nolve {
 
+void exp2InPlace(float* v, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) v[i] = std::exp2(v[i]);
+}
+void expInPlace(float* v, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) v[i] = std::exp(v[i]);
+}
+void tanInPlace(float* v, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) v[i] = std::tan(v[i]);
+}
+
 HWY_EXPORT(RunGroups);
 HWY_EXPORT(RunEnvelopes);
 
@@ -707,6 +717,45 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
         fl.feedback.v[lane] = a.feedback;
         fl.model.v[lane] = static_cast<float>(a.model);
     }
+}
+
+void VoiceLanes::runControlBlocks(VoicePool voices, const VoiceInputs& in, const int* due, int count) noexcept {
+    const float* p = in.parameters;
+    const auto n = static_cast<std::size_t>(count);
+    std::array<Voice::ControlArguments, poolVoiceCount> arguments;
+    alignas(64) std::array<float, 4 * poolVoiceCount> exp2Values;
+    for (std::size_t k = 0; k < n; ++k) {
+        voices[static_cast<std::size_t>(due[k])].beginControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure,
+                                                                   in.bend, in.motion, arguments[k]);
+        for (std::size_t e = 0; e < 4; ++e) exp2Values[4 * k + e] = arguments[k].exp2[e];
+    }
+    exp2InPlace(exp2Values.data(), 4 * n);
+    std::array<Voice::FilterArguments, poolVoiceCount> filters;
+    alignas(64) std::array<float, poolVoiceCount> expValues;
+    alignas(64) std::array<float, poolVoiceCount> tanValues;
+    std::array<int, poolVoiceCount> configured;
+    std::size_t waiting = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        Voice& v = voices[static_cast<std::size_t>(due[k])];
+        for (std::size_t e = 0; e < 4; ++e) arguments[k].exp2[e] = exp2Values[4 * k + e];
+        filters[k] = v.tuneControlBlock(p, routes_, arguments[k]);
+        if (filters[k].configure) {
+            expValues[waiting] = filters[k].exp;
+            tanValues[waiting] = filters[k].tan;
+            configured[waiting++] = static_cast<int>(k);
+        } else {
+            v.configureFilters(filters[k].model, filters[k].cutoff, filters[k].resonance);
+        }
+    }
+    expInPlace(expValues.data(), waiting);
+    tanInPlace(tanValues.data(), waiting);
+    for (std::size_t w = 0; w < waiting; ++w) {
+        const auto k = static_cast<std::size_t>(configured[w]);
+        Voice& v = voices[static_cast<std::size_t>(due[k])];
+        v.leftFilter.finishConfigure(filters[k].model, filters[k].resonance, expValues[w], tanValues[w]);
+        v.finishFilters(filters[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) loadSettings(voices[static_cast<std::size_t>(due[k])], due[k]);
 }
 
 void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
@@ -909,8 +958,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                              out[i])) {
             continue;
         }
-        // A few voices play faster through their own code than in mostly empty lanes.
-        if (recheck_[i] && supported && (residentCount_ > 0 || sounding_ >= minimumLaneVoices)) {
+        // Even a single voice plays faster in the lanes than through its own code.
+        if (recheck_[i] && supported) {
             recheck_[i] = false;
             if (canLoad(v, p, frame)) {
                 load(v, static_cast<int>(i), frame.unison);
@@ -922,6 +971,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     if (residentCount_ > 0) {
         std::array<bool, groupCount> attention{};
+        std::array<int, poolVoiceCount> due;
+        int dueCount = 0;
         dueNext_ = HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame, attention.data());
         // The voices that ended and the control blocks that are due, in the voices' own code.
         for (std::size_t group = 0; group < groups_.size(); ++group) {
@@ -950,22 +1001,20 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                     ownCode = true;
                     sounding[i] = true;
                     store(v, index);
+                    v.runControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
+                    recheck_[i] = true;
+                    v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
+                    filtered[i] = true;
                 } else {
                     // Of the envelopes the control block reads only these two values; the rest
                     // of their state goes back when the voice leaves the lanes.
                     v.filterEnv.value = g.filterValue.v[lane];
                     v.aux.value = g.auxValue.v[lane];
-                }
-                v.runControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
-                if (modelChange) {
-                    recheck_[i] = true;
-                    v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
-                    filtered[i] = true;
-                } else {
-                    loadSettings(v, index);
+                    due[dueCount++] = index;
                 }
             }
         }
+        if (dueCount > 0) runControlBlocks(voices, in, due.data(), dueCount);
     }
     if (residentCount_ > 0) {
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
@@ -975,7 +1024,6 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     if (!ownCode) {
         // Only lanes sounded: their outputs in pool order. An empty lane holds 0, and adding 0 to
         // the sum changes nothing: starting from +0 it never becomes -0.
-        sounding_ = residentCount_;
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             const Group& g = groups_[group];
             if (g.residentCount == 0) continue;
@@ -988,10 +1036,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         return sum;
     }
     processFilterLanes(batch);
-    sounding_ = 0;
     for (std::size_t i = 0; i < voices.size(); ++i) {
         if (!sounding[i] && !resident_[i]) continue;
-        ++sounding_;
         if (resident_[i]) {
             const Group& g = groups_[i / width];
             const std::size_t lane = i % width;

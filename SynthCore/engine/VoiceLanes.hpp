@@ -120,6 +120,9 @@ private:
     void storeSources(Voice& voice, int index) noexcept;
     void loadControl(const Voice& voice, int index) noexcept;
     void loadSettings(const Voice& voice, int index) noexcept;
+    // The control blocks of the resident voices due in this sample (their model unchanged), with
+    // each transcendental function evaluated for all of them at once.
+    void runControlBlocks(VoicePool voices, const VoiceInputs& inputs, const int* due, int count) noexcept;
 
     std::array<Group, groupCount> groups_{};
     std::array<bool, poolVoiceCount> resident_{};
@@ -128,8 +131,6 @@ private:
     // without touching them.
     std::array<bool, poolVoiceCount> candidate_{};
     int candidateCount_ = 0;
-    int sounding_ = 0;  // voices that played in the last frame
-    static constexpr int minimumLaneVoices = 4;
     std::array<int, poolVoiceCount> runningLayers_{};  // layers loaded: the unison count or the fading span
     int residentCount_ = 0;
     bool dueNext_ = true;  // some resident voice's control block may fall due in the next sample

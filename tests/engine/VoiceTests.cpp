@@ -314,18 +314,18 @@ TEST(Voice, TransientWindowLasts85Milliseconds) {
 TEST(Voice, EndsWhenItsAmplitudeEnvelopeIsIdleAndAGateOfOneReleasesAtOnce) {
     EngineRig rig;
     rig.step({noteOn(0, 60)});
-    Voice& voice = rig.voice(0);
-    voice.amp.reset();
+    // rig.voice hands the voice its state back from the lanes before it is read or changed.
+    rig.voice(0).amp.reset();
     rig.step();
-    EXPECT_FALSE(voice.active);
-    EXPECT_EQ(voice.lastL, 0.0f);
+    EXPECT_FALSE(rig.voice(0).active);
+    EXPECT_EQ(rig.voice(0).lastL, 0.0f);
 
     rig.step({noteOn(0, 62)});
-    ASSERT_TRUE(voice.active);
-    voice.gateRemaining = 1;
+    ASSERT_TRUE(rig.voice(0).active);
+    rig.voice(0).gateRemaining = 1;
     rig.step();
-    EXPECT_TRUE(voice.released);
-    EXPECT_EQ(voice.amp.stage, Stage::release);
+    EXPECT_TRUE(rig.voice(0).released);
+    EXPECT_EQ(rig.voice(0).amp.stage, Stage::release);
 }
 
 // A voice rendered whole and one rendered in halves around the batched filters play the same
