@@ -60,18 +60,26 @@ HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
 // held to 0...1, as Oscillator::next holds it, and the same in every lane.
 // frequency is read only when `retune` is set; otherwise the lanes' increments are those of the
-// last sample, from the same frequencies.
+// last sample, from the same frequencies. `settled`: every active lane already plays the frame's
+// waveforms and none is crossfading, so the waveform rows need not be read; otherwise `settling`
+// is set where a crossfade goes on into the next sample.
 HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
-                            bool retune, V frequency, float morph, V widthIn, const VoiceLanes::Frame& f) {
-    const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
+                            bool retune, V frequency, float morph, V widthIn, const VoiceLanes::Frame& f, bool settled,
+                            bool& settling) {
     const V waveNow = set(static_cast<float>(wave)), waveBNow = set(static_cast<float>(waveB));
-    const M changed = hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow));
-    // A fresh or restarted oscillator (-1) starts straight on the new pair.
-    const M startFade = hn::And(changed, wave0 >= hn::Zero(D()));
-    const bool anyStart = !hn::AllFalse(D(), hn::And(startFade, active));
-    const V fromWave = hn::IfThenElse(startFade, wave0, ld(os.fromWave, o));
-    const V fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
-    V fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
+    M changed = hn::FirstN(D(), 0);
+    bool anyStart = false;
+    V fromWave = waveNow, fromWaveB = waveBNow, fade = hn::Zero(D());
+    if (!settled) {
+        const V wave0 = ld(os.wave, o), waveB0 = ld(os.waveB, o);
+        changed = hn::Or(hn::Not(wave0 == waveNow), hn::Not(waveB0 == waveBNow));
+        // A fresh or restarted oscillator (-1) starts straight on the new pair.
+        const M startFade = hn::And(changed, wave0 >= hn::Zero(D()));
+        anyStart = !hn::AllFalse(D(), hn::And(startFade, active));
+        fromWave = hn::IfThenElse(startFade, wave0, ld(os.fromWave, o));
+        fromWaveB = hn::IfThenElse(startFade, waveB0, ld(os.fromWaveB, o));
+        fade = hn::IfThenElse(startFade, set(1.0f), ld(os.fade, o));
+    }
 
     const V dt = retune ? L::minOr(L::maxOr(frequency / set(f.sampleRate), set(1e-6f)), set(0.45f)) : ld(os.dt, o);
     const V m = set(morph);
@@ -85,7 +93,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const V triangle = (ld(os.triangle, o) + set(4.0f) * dt * square) * (set(1.0f) - dt);
 
     const M fading = fade > hn::Zero(D());
-    const bool anyFading = !hn::AllFalse(D(), hn::And(fading, active));
+    const bool anyFading = !settled && !hn::AllFalse(D(), hn::And(fading, active));
     Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt, active);
@@ -112,11 +120,14 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
         keep(os.fromWave, fromWave);
         keep(os.fromWaveB, fromWaveB);
     }
-    if (!hn::AllFalse(D(), hn::And(changed, active))) {
+    if (!settled && !hn::AllFalse(D(), hn::And(changed, active))) {
         keep(os.wave, waveNow);
         keep(os.waveB, waveBNow);
     }
-    if (anyStart || anyFading) keep(os.fade, fade);
+    if (anyStart || anyFading) {
+        keep(os.fade, fade);
+        settling = settling || !hn::AllFalse(D(), hn::And(fade > hn::Zero(D()), active));
+    }
     if (retune) keep(os.dt, dt);
     keep(os.morph, m);
     keep(os.triangle, triangle);
@@ -301,7 +312,8 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
 
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
-                              V& left, V& right) {
+                              V& left, V& right, bool& settling) {
+    const bool settled = g.wavesSettled;
     const D d;
     const V widthMod = ld(g.widthMod, o);
     const V width1 = set(f.width[0]) + widthMod;
@@ -323,14 +335,14 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
         if (hn::AllFalse(d, active)) continue;
         const V ratio = ld(g.ratio[i], o);
-        const V a1 =
-            oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0], width1, f);
+        const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
+                                    width1, f, settled, settling);
         const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
-        const V a2 =
-            oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1], width2, f);
+        const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
+                                    width2, f, settled, settling);
         const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
         const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
-                                    width3, f) *
+                                    width3, f, settled, settling) *
                      set(f.level[2]);
         const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
         const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
@@ -448,6 +460,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
+        bool settling = false;
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
             if (hn::AllFalse(d, resident)) {
@@ -456,13 +469,14 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
                 continue;
             }
             V sums[2];
-            renderSources(g, o, resident, spans[gi], f, sums[0], sums[1]);
+            renderSources(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
             for (std::size_t c = 0; c < 2; ++c) {
                 V u0, u1;
                 upsample(g.up[c], g.upPos, o, sums[c], u0, u1);
                 chains[count++] = Chain{&g, &g.filter[c], o, resident, u0 * drive, u1 * drive};
             }
         }
+        g.wavesSettled = !settling;
     }
     filterChains(chains, count, f);
     for (int j = 0; j < count; j += 2) {
@@ -638,6 +652,7 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     }
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) g.layerGain[k].v[lane] = v.layerGain[k];
     g.span.v[lane] = static_cast<float>(v.layerSpan_);
+    g.wavesSettled = false;
     loadControl(v, index);
 
     // The rings turned so that their newest values sit just behind the group's write positions.

@@ -70,6 +70,9 @@ public:
         // Some lane's slot or layer frequencies were set since the last sample, so the
         // oscillators' increments are worked out again.
         bool tuningChanged = true;
+        // Every resident lane plays the frame's waveforms, none crossfading: no lane's waveform
+        // changes until one is loaded, as a change of waveform parameter evicts every voice.
+        bool wavesSettled = false;
     };
 
     // What every resident voice reads in a frame.
