@@ -238,16 +238,18 @@ HWY_INLINE V tanKernel(V x, V y, VI iy) {
     const V fromFolded = hn::ConvertTo(d, sign) * (v - (halfway + halfway));
     const V nearPio4 = hn::ConvertTo(d, sign * iy) * (f(1.0f) - hn::ConvertTo(d, iy + iy) * folded);
 
-    // -1/(x + r) with the quotient's error taken back.
-    const VI top = i32(int32_t(0xfffff000));
-    const V a = f(-1.0f) / sum;
-    const V sumTop = hn::BitCast(d, hn::And(hn::BitCast(DI(), sum), top));
-    const V rest = r - (sumTop - xk);
-    const V aTop = hn::BitCast(d, hn::And(hn::BitCast(DI(), a), top));
-    const V one = aTop * sumTop + f(1.0f);
-    const V cotangent = aTop + a * (aTop * rest + one);
-
-    V out = pick(hn::Eq(iy, i32(1)), sum, cotangent);
+    V out = sum;
+    const MI inverted = hn::Ne(iy, i32(1));  // odd quadrants: -1/tan
+    if (!hn::AllFalse(DI(), inverted)) {
+        // -1/(x + r) with the quotient's error taken back.
+        const VI top = i32(int32_t(0xfffff000));
+        const V a = f(-1.0f) / sum;
+        const V sumTop = hn::BitCast(d, hn::And(hn::BitCast(DI(), sum), top));
+        const V rest = r - (sumTop - xk);
+        const V aTop = hn::BitCast(d, hn::And(hn::BitCast(DI(), a), top));
+        const V one = aTop * sumTop + f(1.0f);
+        out = pick(inverted, aTop + a * (aTop * rest + one), out);
+    }
     out = pick(big, pick(hn::RebindMask(DI(), hn::Abs(folded) < f(0x1p-13f)), nearPio4, fromFolded), out);
     const MI tiny = hn::Lt(ix, i32(0x39000000));  // |x| < 2^-13
     if (HWY_UNLIKELY(!hn::AllFalse(DI(), tiny))) {
@@ -265,6 +267,7 @@ HWY_INLINE V tanLanes(V x) {
     const DI di;
     const VI ix = hn::And(hn::BitCast(di, x), i32(0x7fffffff));
     const MI small = hn::Lt(ix, i32(0x3f490fdb));  // |x| <= pi/4: no reduction
+    if (hn::AllTrue(di, small)) return tanKernel(x, hn::Zero(d), i32(1));
     const Reduced lower = reduceHalf(hn::LowerHalf(dh, x));
     const Reduced upper = reduceHalf(hn::UpperHalf(dh, x));
     const V hi = pick(small, x, hn::Combine(d, upper.hi, lower.hi));
