@@ -1,5 +1,6 @@
 #include "SynthCore/engine/SynthProcessor.hpp"
 
+#include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/dsp/Tanh.hpp"
 
 #include <algorithm>
@@ -81,9 +82,10 @@ struct SynthProcessor::PublishedBank : WavetableBank {
 std::unique_ptr<SynthProcessor> SynthProcessor::create(float sampleRate,
                                                        const std::optional<Wavetable>& importedWavetable) {
     if (!isSupportedSampleRate(sampleRate)) return nullptr;
-    // The factory tables are built here, on the creating thread, so the render thread never
-    // builds one.
+    // The factory tables are built, and the vector exp2, exp and tan checked, here on the
+    // creating thread, so the render thread never does either.
     WavetableBank::prepareFactoryTables();
+    prepareMathLanes();
     NOLVE_CHECK(!FactoryArps::all().empty(), "the factory arpeggio list is empty");
     BridgeHandle bridge(synth_bridge_create());
     if (bridge == nullptr) return nullptr;

@@ -527,19 +527,10 @@ HWY_AFTER_NAMESPACE();
 #include <cmath>
 #include <cstring>
 
+#include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
-
-void exp2InPlace(float* v, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) v[i] = std::exp2(v[i]);
-}
-void expInPlace(float* v, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) v[i] = std::exp(v[i]);
-}
-void tanInPlace(float* v, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) v[i] = std::tan(v[i]);
-}
 
 HWY_EXPORT(RunGroups);
 HWY_EXPORT(RunEnvelopes);
