@@ -206,9 +206,11 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
 void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                             float pressure, float bend, float motion) noexcept {
     ControlArguments a;
-    beginControlBlock(p, routes, lfo1, lfo2, wheel, pressure, bend, motion, a);
-    for (float& x : a.exp2) x = std::exp2(x);
-    const FilterArguments f = tuneControlBlock(p, routes, a);
+    float e[4];
+    beginControlBlock(p, routes, lfo1, lfo2, wheel, pressure, bend, motion, e, a);
+    for (float& x : e) x = std::exp2(x);
+    FilterArguments f;
+    tuneControlBlock(p, routes, e, a, f);
     if (f.configure) {
         leftFilter.finishConfigure(f.model, f.resonance, std::exp(f.exp), std::tan(f.tan));
         finishFilters(f);
@@ -218,7 +220,7 @@ void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float l
 }
 
 void Voice::beginControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
-                              float pressure, float bend, float motion, ControlArguments& a) noexcept {
+                              float pressure, float bend, float motion, float* exp2, ControlArguments& a) noexcept {
     // Modulation matrix.
     pitchMod = 0.0f;
     widthMod = 0.0f;
@@ -276,28 +278,27 @@ void Voice::beginControlBlock(const float* p, const ControlRoutes& routes, float
 
     // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
     const float semitones = pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
-    a.exp2[0] = slotExponent(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
-    a.exp2[1] = slotExponent(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
-    a.exp2[2] = slotExponent(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
+    exp2[0] = slotExponent(semitones, p[P::osc1Coarse], p[P::osc1Fine]);
+    exp2[1] = slotExponent(semitones, p[P::osc2Coarse], p[P::osc2Fine]);
+    exp2[2] = slotExponent(semitones, p[P::osc3Coarse], p[P::osc3Fine]);
 
     // Cutoff in octaves around the cutoff parameter, held to +-10 octaves.
     float octaves = static_cast<float>(note - 60) / 12.0f * p[P::keyTrack] + cutoffOffset +
                     filterEnv.value * p[P::filterEnvelope] + stepCutoff + (stepAccent ? 1.15f : 0.0f) +
                     (p[P::macroBrightness] - 0.5f) * 4.0f;
-    a.exp2[3] = clampLow(octaves, -10.0f, 10.0f);
+    exp2[3] = clampLow(octaves, -10.0f, 10.0f);
 }
 
-Voice::FilterArguments Voice::tuneControlBlock(const float* p, const ControlRoutes& routes,
-                                               const ControlArguments& a) noexcept {
-    f1 = 440.0f * a.exp2[0];
-    f2 = 440.0f * a.exp2[1];
-    f3 = 440.0f * a.exp2[2];
+void Voice::tuneControlBlock(const float* p, const ControlRoutes& routes, const float* exp2, const ControlArguments& a,
+                             FilterArguments& f) noexcept {
+    f1 = 440.0f * exp2[0];
+    f2 = 440.0f * exp2[1];
+    f3 = 440.0f * exp2[2];
 
     updateUnison(p, routes.unisonCount, a.panOffset);
 
-    FilterArguments f;
     f.model = routes.filterType;
-    f.cutoff = p[P::cutoff] * a.exp2[3];
+    f.cutoff = p[P::cutoff] * exp2[3];
     const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
     f.resonance = clampLow(p[P::resonance] + a.resonanceOffset + edge, 0.0f, 0.98f);
     // Only the common case waits for its exp and tan to be evaluated with other voices': the same
@@ -305,7 +306,6 @@ Voice::FilterArguments Voice::tuneControlBlock(const float* p, const ControlRout
     f.configure = f.model == filterModel && filterFade <= 0.0f &&
                   (f.model != configuredModel_ || f.cutoff != configuredCutoff_ || f.resonance != configuredResonance_);
     if (f.configure) AnalogFilter::configureArguments(f.cutoff, sampleRate_, f.exp, f.tan);
-    return f;
 }
 
 void Voice::finishFilters(const FilterArguments& f) noexcept {

@@ -208,7 +208,6 @@ private:
     // take those values. A control block the steps do not cover in full (a filter model change or
     // crossfade) ends with configureFilters, as runControlBlock does.
     struct ControlArguments {
-        std::array<float, 4> exp2{};
         float panOffset = 0.0f, resonanceOffset = 0.0f;
     };
     struct FilterArguments {
@@ -217,10 +216,12 @@ private:
         bool configure = false;  // the left filter waits for exp and tan of these
         float exp = 0.0f, tan = 0.0f;
     };
+    // exp2 points at the four exp2 arguments, then their values; the results go straight where
+    // the caller keeps them.
     void beginControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
-                           float pressure, float bend, float motion, ControlArguments& arguments) noexcept;
-    FilterArguments tuneControlBlock(const float* p, const ControlRoutes& routes,
-                                     const ControlArguments& values) noexcept;
+                           float pressure, float bend, float motion, float* exp2, ControlArguments& arguments) noexcept;
+    void tuneControlBlock(const float* p, const ControlRoutes& routes, const float* exp2,
+                          const ControlArguments& arguments, FilterArguments& filters) noexcept;
     void finishFilters(const FilterArguments& filters) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;

@@ -728,12 +728,12 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
 void VoiceLanes::runControlBlocks(VoicePool voices, const VoiceInputs& in, const int* due, int count) noexcept {
     const float* p = in.parameters;
     const auto n = static_cast<std::size_t>(count);
+    // Each step writes where the next reads, so nothing is copied between them.
     std::array<Voice::ControlArguments, poolVoiceCount> arguments;
     alignas(64) std::array<float, 4 * poolVoiceCount> exp2Values;
     for (std::size_t k = 0; k < n; ++k) {
-        voices[static_cast<std::size_t>(due[k])].beginControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure,
-                                                                   in.bend, in.motion, arguments[k]);
-        for (std::size_t e = 0; e < 4; ++e) exp2Values[4 * k + e] = arguments[k].exp2[e];
+        voices[static_cast<std::size_t>(due[k])].beginControlBlock(
+            p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, &exp2Values[4 * k], arguments[k]);
     }
     exp2InPlace(exp2Values.data(), 4 * n);
     std::array<Voice::FilterArguments, poolVoiceCount> filters;
@@ -743,14 +743,14 @@ void VoiceLanes::runControlBlocks(VoicePool voices, const VoiceInputs& in, const
     std::size_t waiting = 0;
     for (std::size_t k = 0; k < n; ++k) {
         Voice& v = voices[static_cast<std::size_t>(due[k])];
-        for (std::size_t e = 0; e < 4; ++e) arguments[k].exp2[e] = exp2Values[4 * k + e];
-        filters[k] = v.tuneControlBlock(p, routes_, arguments[k]);
-        if (filters[k].configure) {
-            expValues[waiting] = filters[k].exp;
-            tanValues[waiting] = filters[k].tan;
+        Voice::FilterArguments& f = filters[k];
+        v.tuneControlBlock(p, routes_, &exp2Values[4 * k], arguments[k], f);
+        if (f.configure) {
+            expValues[waiting] = f.exp;
+            tanValues[waiting] = f.tan;
             configured[waiting++] = static_cast<int>(k);
         } else {
-            v.configureFilters(filters[k].model, filters[k].cutoff, filters[k].resonance);
+            v.configureFilters(f.model, f.cutoff, f.resonance);
         }
     }
     expInPlace(expValues.data(), waiting);
