@@ -37,6 +37,7 @@
 
 #include "SynthCore/base/Denormals.hpp"
 #include "SynthCore/dsp/MathLanes.hpp"
+#include "SynthCore/dsp/OverAllLanes-inl.hpp"
 
 #ifndef NOLVE_MATH_LANES_SHARED
 #define NOLVE_MATH_LANES_SHARED
@@ -76,20 +77,6 @@ namespace {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2 && !defined(HWY_DISABLE_BMI2_FMA)
 
 namespace hn = hwy::HWY_NAMESPACE;
-
-// Applies lanes() to whole vectors of values and to the rest through a zero-padded copy.
-template <class D, class Lanes>
-HWY_INLINE void overAll(D d, float* values, std::size_t n, Lanes lanes) {
-    const std::size_t count = hn::Lanes(d);
-    std::size_t i = 0;
-    for (; i + count <= n; i += count) hn::StoreU(lanes(hn::LoadU(d, values + i)), d, values + i);
-    if (i < n) {
-        HWY_ALIGN float rest[hn::MaxLanes(d)] = {};
-        std::memcpy(rest, values + i, (n - i) * sizeof(float));
-        hn::Store(lanes(hn::Load(d, rest)), d, rest);
-        std::memcpy(values + i, rest, (n - i) * sizeof(float));
-    }
-}
 
 // ---- exp2 and exp: double lanes, floats at half width.
 using DD = hn::ScalableTag<double>;
@@ -167,8 +154,8 @@ HWY_INLINE VF expLanes(VF x) {
         beyondRange(x, bits, abstop, core, hn::Lt(x, fv(-0x1.9fe368p6f)), 0x1.62e42ep6f, -0x1.9d1d9ep6f), core);
 }
 
-void Exp2Lanes(float* values, std::size_t n) { overAll(DF(), values, n, exp2Lanes); }
-void ExpLanes(float* values, std::size_t n) { overAll(DF(), values, n, expLanes); }
+void Exp2Lanes(float* values, std::size_t n) { overAllLanes(DF(), values, n, exp2Lanes); }
+void ExpLanes(float* values, std::size_t n) { overAllLanes(DF(), values, n, expLanes); }
 
 // ---- tan: float lanes, the reduction on each half in double lanes.
 using D = hn::ScalableTag<float>;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "SynthCore/dsp/OverAllLanes-inl.hpp"
 #include "SynthCore/dsp/Tanh.hpp"
 
 HWY_BEFORE_NAMESPACE();
@@ -122,18 +123,7 @@ HWY_INLINE V tanhLanes(V x) {
 
 }  // namespace
 
-void TanhInPlace(float* values, std::size_t n) {
-    const D d;
-    const std::size_t lanes = hn::Lanes(d);
-    std::size_t i = 0;
-    for (; i + lanes <= n; i += lanes) hn::StoreU(tanhLanes(hn::LoadU(d, values + i)), d, values + i);
-    if (i < n) {
-        HWY_ALIGN float rest[hn::MaxLanes(d)] = {};
-        std::memcpy(rest, values + i, (n - i) * sizeof(float));
-        hn::Store(tanhLanes(hn::Load(d, rest)), d, rest);
-        std::memcpy(values + i, rest, (n - i) * sizeof(float));
-    }
-}
+void TanhInPlace(float* values, std::size_t n) { overAllLanes(D(), values, n, tanhLanes); }
 
 }  // namespace HWY_NAMESPACE
 }  // namespace nolve
