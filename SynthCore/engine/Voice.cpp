@@ -190,8 +190,12 @@ bool Voice::beginSample(const float* p, const float* targets, float lfo1, float 
 Voice::ControlRoutes Voice::controlRoutes(const float* p) noexcept {
     ControlRoutes routes;
     for (std::size_t r = 0; r < 4; ++r) {
-        routes.source[r] = asInt(p[P::mod1Source + 3 * static_cast<int>(r)]);
-        routes.destination[r] = asInt(p[P::mod1Destination + 3 * static_cast<int>(r)]);
+        const int source = asInt(p[P::mod1Source + 3 * static_cast<int>(r)]);
+        const int destination = asInt(p[P::mod1Destination + 3 * static_cast<int>(r)]);
+        routes.source[r] = source >= 0 && source < modSources ? static_cast<std::size_t>(source) : 0;
+        routes.destination[r] = destination >= 0 && destination < modDestinations - 1
+                                    ? static_cast<std::size_t>(destination)
+                                    : static_cast<std::size_t>(modDestinations - 1);
     }
     routes.unisonCount = asInt(p[P::unisonCount]);
     routes.filterType = asInt(p[P::filterType]);
@@ -221,52 +225,33 @@ void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float l
 
 void Voice::beginControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                               float pressure, float bend, float motion, float* exp2, ControlArguments& a) noexcept {
-    // Modulation matrix.
-    pitchMod = 0.0f;
-    widthMod = 0.0f;
-    ampMod = 1.0f;
-    positionMod1 = positionMod2 = 0.0f;
-    morphMod1 = morphMod2 = 0.0f;
-    warpMod1 = warpMod2 = 0.0f;
-    float cutoffOffset = 0.0f;
-    float panOffset = 0.0f;
-    float resonanceOffset = 0.0f;
-    for (int r = 0; r < 4; ++r) {
-        const int source = routes.source[static_cast<std::size_t>(r)];
-        const int destination = routes.destination[static_cast<std::size_t>(r)];
-        const float amount = p[P::mod1Amount + 3 * r];
-        float value = 0.0f;
-        switch (static_cast<ModSource>(source)) {
-        case ModSource::lfo1: value = lfo1; break;
-        case ModSource::lfo2: value = lfo2; break;
-        case ModSource::filterEnvelope: value = filterEnv.value; break;
-        case ModSource::auxEnvelope: value = aux.value; break;
-        case ModSource::velocity: value = velocity; break;
-        case ModSource::wheel: value = wheel; break;
-        case ModSource::pressure: value = pressure; break;
-        case ModSource::motion: value = motion; break;
-        case ModSource::polyPressure: value = keyPressure; break;
-        default: break;
-        }
-        const float v = amount * value;
-        switch (static_cast<ModDestination>(destination)) {
-        case ModDestination::pitch: pitchMod += v * 12.0f; break;
-        case ModDestination::cutoff: cutoffOffset += v * 6.0f; break;
-        case ModDestination::pulseWidth: widthMod += v * 0.45f; break;
-        case ModDestination::amplitude: ampMod += v; break;
-        case ModDestination::pan: panOffset += v; break;
-        case ModDestination::resonance: resonanceOffset += v; break;
-        case ModDestination::osc1Position: positionMod1 += v; break;
-        case ModDestination::osc2Position: positionMod2 += v; break;
-        case ModDestination::osc1Morph: morphMod1 += v; break;
-        case ModDestination::osc2Morph: morphMod2 += v; break;
-        case ModDestination::osc1Warp: warpMod1 += v; break;
-        case ModDestination::osc2Warp: warpMod2 += v; break;
-        default: break;
-        }
+    // Modulation matrix: the sources' values and the destinations' sums by their raw values (the
+    // routes hold an unknown source as off and send an unknown destination to the spare last sum).
+    const std::array<float, modSources> sources{0.0f,     lfo1,  lfo2,     filterEnv.value, aux.value,
+                                                velocity, wheel, pressure, motion,          keyPressure};
+    // Pitch in semitones, cutoff in octaves, pulse width; the others as they come.
+    static constexpr std::array<float, modDestinations> scale{12.0f, 6.0f, 0.45f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                              1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f};
+    std::array<float, modDestinations> sums{};
+    sums[static_cast<std::size_t>(ModDestination::amplitude)] = 1.0f;
+    for (std::size_t r = 0; r < 4; ++r) {
+        const float v = p[P::mod1Amount + 3 * static_cast<int>(r)] * sources[routes.source[r]];
+        const std::size_t d = routes.destination[r];
+        sums[d] += v * scale[d];
     }
-    a.panOffset = panOffset;
-    a.resonanceOffset = resonanceOffset;
+    const auto sum = [&](ModDestination d) { return sums[static_cast<std::size_t>(d)]; };
+    pitchMod = sum(ModDestination::pitch);
+    const float cutoffOffset = sum(ModDestination::cutoff);
+    widthMod = sum(ModDestination::pulseWidth);
+    ampMod = sum(ModDestination::amplitude);
+    a.panOffset = sum(ModDestination::pan);
+    a.resonanceOffset = sum(ModDestination::resonance);
+    positionMod1 = sum(ModDestination::osc1Position);
+    positionMod2 = sum(ModDestination::osc2Position);
+    morphMod1 = sum(ModDestination::osc1Morph);
+    morphMod2 = sum(ModDestination::osc2Morph);
+    warpMod1 = sum(ModDestination::osc1Warp);
+    warpMod2 = sum(ModDestination::osc2Warp);
 
     // Glide: a one-pole approach with time constant g, advanced once per control block.
     const float g = sequenceGlide > 0.0f ? sequenceGlide : p[P::glide];

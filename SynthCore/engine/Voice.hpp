@@ -193,8 +193,10 @@ private:
                          float motion) noexcept;
     // The discrete parameters a control block reads, as integers: the same for every voice until
     // a parameter changes, so they can be converted once for all.
+    static constexpr int modSources = 10;       // ModSource's cases
+    static constexpr int modDestinations = 13;  // ModDestination's twelve cases and one that goes nowhere
     struct ControlRoutes {
-        std::array<int, 4> source{}, destination{};
+        std::array<std::size_t, 4> source{}, destination{};
         int unisonCount = 1;
         int filterType = 0;
     };
