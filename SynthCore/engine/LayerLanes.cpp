@@ -80,13 +80,12 @@ HWY_INLINE V eachLane(V x, F f) {
     return hn::Load(d, v);
 }
 
-HWY_INLINE V blep(V x, V dt, M run) { return blepLanes(D(), x, dt, run); }
+HWY_INLINE V blep(V x, V dt) { return blepLanes(D(), x, dt); }
 HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
     V t, dt, blepT, triangle;
     float width;
-    M run;
 };
 
 // Oscillator::waveValue of every waveform but noise (which stays with the scalar code).
@@ -95,7 +94,7 @@ HWY_INLINE V waveValue(int32_t wave, const Shapes& s) {
     case rawValue(Waveform::saw): return (set(2.0f) * s.t - set(1.0f)) - s.blepT;
     case rawValue(Waveform::pulse):
         return (hn::IfThenElse(s.t < set(s.width), set(1.0f), set(-1.0f)) + s.blepT) -
-               blep(wrapUnit(s.t - set(s.width)), s.dt, s.run);
+               blep(wrapUnit(s.t - set(s.width)), s.dt);
     case rawValue(Waveform::triangle): return s.triangle;
     case rawValue(Waveform::sine): return eachLane(set(twoPiSixDigits) * s.t, [](float x) { return std::sin(x); });
     default: return hn::Zero(D());
@@ -201,12 +200,12 @@ HWY_INLINE V oscillatorLanes(Oscillator* o, VI offsets, M run, int32_t wave, int
     const V t = hn::GatherOffset(d, &o->phase, offsets);
     const V before = hn::GatherOffset(d, &o->triangle, offsets);
 
-    const V blepT = blep(t, dt, run);
+    const V blepT = blep(t, dt);
     const V square =
-        (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + blepT) - blep(wrapUnit(t - set(0.5f)), dt, run);
+        (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + blepT) - blep(wrapUnit(t - set(0.5f)), dt);
     const V triangle = (before + set(4.0f) * dt * square) * (set(1.0f) - dt);
 
-    const Shapes shapes{t, dt, blepT, triangle, width, run};
+    const Shapes shapes{t, dt, blepT, triangle, width};
     V value = waveValue(wave, shapes);
     if (m > 0.0f) value = value + (waveValue(waveB, shapes) - value) * set(m);
 

@@ -15,18 +15,18 @@ HWY_BEFORE_NAMESPACE();
 namespace nolve {
 namespace HWY_NAMESPACE {
 
-// Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both,
-// and none is needed while no lane of `run` is near a discontinuity.
+// Oscillator::blep. Its two cases never meet (dt is at most 0.45), so one division serves both.
+// It is worked out in every lane on every sample: whether some lane is near a discontinuity
+// follows no pattern a branch predictor can learn, and a missed branch costs more than the
+// division. Lanes that are not near give 0.
 template <class D>
-HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> blepLanes(D d, hwy::HWY_NAMESPACE::Vec<D> x, hwy::HWY_NAMESPACE::Vec<D> dt,
-                                                hwy::HWY_NAMESPACE::Mask<D> run) {
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> blepLanes(D d, hwy::HWY_NAMESPACE::Vec<D> x, hwy::HWY_NAMESPACE::Vec<D> dt) {
     namespace hn = hwy::HWY_NAMESPACE;
     const auto one = hn::Set(d, 1.0f);
     const auto two = hn::Set(d, 2.0f);
     const auto rising = x < dt;
     const auto falling = x > one - dt;
     const auto near = hn::Or(rising, falling);
-    if (hn::AllFalse(d, hn::And(near, run))) return hn::Zero(d);
     const auto u = hn::IfThenElse(rising, x, x - one) / dt;
     const auto up = (two * u - u * u) - one;
     const auto down = (u * u + two * u) + one;

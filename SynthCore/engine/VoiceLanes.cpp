@@ -43,7 +43,7 @@ HWY_INLINE V ld(const Row& r, std::size_t o) { return hn::Load(D(), r.v + o); }
 HWY_INLINE void st(Row& r, std::size_t o, V v) { hn::Store(v, D(), r.v + o); }
 HWY_INLINE V set(float v) { return hn::Set(D(), v); }
 
-HWY_INLINE V blep(V x, V dt, M active) { return blepLanes(D(), x, dt, active); }
+HWY_INLINE V blep(V x, V dt) { return blepLanes(D(), x, dt); }
 HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
@@ -87,16 +87,16 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     const V w = L::minOr(L::maxOr(widthIn, set(0.05f)), set(0.95f));
     const V t = ld(os.phase, o);
 
-    const V edge = blep(t, dt, active);
+    const V edge = blep(t, dt);
     const V square =
-        (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - set(0.5f)), dt, active);
+        (hn::IfThenElse(t < set(0.5f), set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - set(0.5f)), dt);
     const V triangle = (ld(os.triangle, o) + set(4.0f) * dt * square) * (set(1.0f) - dt);
 
     const M fading = fade > hn::Zero(D());
     const bool anyFading = !settled && !hn::AllFalse(D(), hn::And(fading, active));
     Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
-        s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt, active);
+        s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
     }
 
     V out = shape(wave, s);
