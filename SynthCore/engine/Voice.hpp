@@ -203,29 +203,15 @@ private:
     static ControlRoutes controlRoutes(const float* p) noexcept;
     void runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                          float pressure, float bend, float motion) noexcept;
-    // runControlBlock in steps around its transcendental functions, so that the lanes evaluate
-    // them for every voice due in a sample at once: begin leaves the arguments of the four exp2
-    // (the three slots' frequencies, the cutoff), tune takes their values and leaves, where the
-    // filters need it, the arguments of their exp and tan, and finishConfigure and finishFilters
-    // take those values. A control block the steps do not cover in full (a filter model change or
-    // crossfade) ends with configureFilters, as runControlBlock does.
-    struct ControlArguments {
-        float panOffset = 0.0f, resonanceOffset = 0.0f;
-    };
-    struct FilterArguments {
-        int model = 0;
-        float cutoff = 0.0f, resonance = 0.0f;
-        bool configure = false;  // the left filter waits for exp and tan of these
-        float exp = 0.0f, tan = 0.0f;
-    };
-    // exp2 points at the four exp2 arguments, then their values; the results go straight where
-    // the caller keeps them.
-    void beginControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
-                           float pressure, float bend, float motion, float* exp2, ControlArguments& arguments) noexcept;
-    void tuneControlBlock(const float* p, const ControlRoutes& routes, const float* exp2,
-                          const ControlArguments& arguments, FilterArguments& filters) noexcept;
-    void finishFilters(const FilterArguments& filters) noexcept;
+    // The control blocks of `count` voices (at most poolVoiceCount) at once: their arithmetic in
+    // passes over arrays of the voices' values, which the compiler runs several voices to an
+    // instruction, and each transcendental function evaluated for all of them together.
+    static void runControlBlocks(Voice* const* voices, int count, const float* p, const ControlRoutes& routes,
+                                 float lfo1, float lfo2, float wheel, float pressure, float bend,
+                                 float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
+    // Whether updateUnison with these pans would leave the layout as it is.
+    bool unisonCurrent(const float* p, int count, float pan1, float pan2, float pan3) const noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                        uint64_t discreteVersion) noexcept;

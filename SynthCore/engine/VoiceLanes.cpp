@@ -726,50 +726,19 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
 }
 
 void VoiceLanes::runControlBlocks(VoicePool voices, const VoiceInputs& in, const int* due, int count) noexcept {
-    const float* p = in.parameters;
     const auto n = static_cast<std::size_t>(count);
-    // Each step writes where the next reads, so nothing is copied between them.
-    std::array<Voice::ControlArguments, poolVoiceCount> arguments;
-    alignas(64) std::array<float, 4 * poolVoiceCount> exp2Values;
-    for (std::size_t k = 0; k < n; ++k) {
-        voices[static_cast<std::size_t>(due[k])].beginControlBlock(
-            p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion, &exp2Values[4 * k], arguments[k]);
-    }
-    exp2InPlace(exp2Values.data(), 4 * n);
-    std::array<Voice::FilterArguments, poolVoiceCount> filters;
-    alignas(64) std::array<float, poolVoiceCount> expValues;
-    alignas(64) std::array<float, poolVoiceCount> tanValues;
-    std::array<int, poolVoiceCount> configured;
-    std::size_t waiting = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        Voice& v = voices[static_cast<std::size_t>(due[k])];
-        Voice::FilterArguments& f = filters[k];
-        v.tuneControlBlock(p, routes_, &exp2Values[4 * k], arguments[k], f);
-        if (f.configure) {
-            expValues[waiting] = f.exp;
-            tanValues[waiting] = f.tan;
-            configured[waiting++] = static_cast<int>(k);
-        } else {
-            v.configureFilters(f.model, f.cutoff, f.resonance);
-        }
-    }
-    expInPlace(expValues.data(), waiting);
-    tanInPlace(tanValues.data(), waiting);
-    for (std::size_t w = 0; w < waiting; ++w) {
-        const auto k = static_cast<std::size_t>(configured[w]);
-        Voice& v = voices[static_cast<std::size_t>(due[k])];
-        v.leftFilter.finishConfigure(filters[k].model, filters[k].resonance, expValues[w], tanValues[w]);
-        v.finishFilters(filters[k]);
-    }
-    for (std::size_t k = 0; k < n; ++k) loadSettings(voices[static_cast<std::size_t>(due[k])], due[k]);
+    std::array<Voice*, poolVoiceCount> dueVoices{};
+    for (std::size_t k = 0; k < n; ++k) dueVoices[k] = &voices[static_cast<std::size_t>(due[k])];
+    Voice::runControlBlocks(dueVoices.data(), count, in.parameters, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure,
+                            in.bend, in.motion);
+    for (std::size_t k = 0; k < n; ++k) loadSettings(*dueVoices[k], due[k]);
 }
 
 void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
     g.tuningChanged = true;
-    g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
-    g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
+    // The accent and the velocity stay as loaded: a control block does not change them.
     g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
     if (v.unisonSerial_ != unisonSeen_[static_cast<std::size_t>(index)]) {
         unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
