@@ -247,9 +247,7 @@ void Voice::runControlBlocks(Voice* const* voices, int count, const float* p, co
 
     // Modulation matrix: the sources' values and the destinations' sums by their raw values (the
     // routes hold an unknown source as off and send an unknown destination to the spare last sum).
-    // Pitch in semitones, cutoff in octaves, pulse width; the others as they come.
-    static constexpr std::array<float, modDestinations> scale{12.0f, 6.0f, 0.45f, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                              1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f};
+    constexpr const std::array<float, modDestinations>& scale = modScale;
     const std::array<float, modSources> shared{0.0f, lfo1, lfo2, 0.0f, 0.0f, 0.0f, wheel, pressure, motion, 0.0f};
     const std::array<const float*, modSources> own{nullptr, nullptr,    nullptr, filterValue, auxValue,
                                                    velocities, nullptr, nullptr, nullptr,    keyPressures};

@@ -182,6 +182,14 @@ public:
     // Asks the memory system for the state the next sample will touch.
     void prefetch() const noexcept;
 
+    // The modulation matrix's sources and destinations.
+    static constexpr int modSources = 10;       // ModSource's cases
+    static constexpr int modDestinations = 13;  // ModDestination's twelve cases and one that goes nowhere
+    // What a route's value is scaled by: pitch in semitones, cutoff in octaves, pulse width; the
+    // others as they come.
+    static constexpr std::array<float, modDestinations> modScale{12.0f, 6.0f, 0.45f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                                 1.0f,  1.0f, 1.0f,  1.0f, 1.0f, 1.0f};
+
 private:
     friend class VoiceLanes;
 
@@ -193,8 +201,6 @@ private:
                          float motion) noexcept;
     // The discrete parameters a control block reads, as integers: the same for every voice until
     // a parameter changes, so they can be converted once for all.
-    static constexpr int modSources = 10;       // ModSource's cases
-    static constexpr int modDestinations = 13;  // ModDestination's twelve cases and one that goes nowhere
     struct ControlRoutes {
         std::array<std::size_t, 4> source{}, destination{};
         int unisonCount = 1;

@@ -23,6 +23,7 @@
 #include <type_traits>
 
 #include "SynthCore/dsp/AnalogFilterStep-inl.hpp"
+#include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/engine/FilterLanesTanh-inl.hpp"
 #include "SynthCore/engine/OscillatorLanes-inl.hpp"
 #include "SynthCore/engine/VoiceLanes.hpp"
@@ -438,6 +439,161 @@ bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* a
     return dueNext;
 }
 
+// clampOr on every lane: a NaN gives ifNaN.
+HWY_INLINE V clampOrLanes(V v, float lo, float hi, float ifNaN) {
+    return hn::IfThenElse(hn::Not(v == v), set(ifNaN),
+                          hn::IfThenElse(v < set(lo), set(lo), hn::IfThenElse(v > set(hi), set(hi), v)));
+}
+
+// Not(a == b): a != b as the scalar code has it, true where either is NaN, on every target.
+HWY_INLINE M differ(V a, V b) { return hn::Not(a == b); }
+
+// The control blocks due in this sample in a group's lanes, as Voice::runControlBlock works them
+// out, for the lanes whose filter model stays as it is. On return g.due holds 1
+// where a lane's voice has to run its control block through its own code (nothing of it is done
+// here) and 2 where its unison layout changes (everything else is done; the layout's pan offset
+// is in the control rows); returns whether it holds either.
+bool RunControl(VoiceLanes::Group& g, const VoiceLanes::ControlFrame& c) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    VoiceLanes::Control& k = g.control;
+    const auto index = [](ModDestination x) { return static_cast<std::size_t>(x); };
+    bool marked = false;
+    for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
+        const M due = ld(g.due, o) > hn::Zero(d);
+        if (hn::AllFalse(d, due)) continue;
+
+        // The modulation matrix (routes into an unknown destination go to the spare last sum).
+        const V perVoice[Voice::modSources] = {hn::Zero(d),      hn::Zero(d), hn::Zero(d), ld(g.filterValue, o),
+                                               ld(g.auxValue, o), ld(k.rawVelocity, o), hn::Zero(d), hn::Zero(d),
+                                               hn::Zero(d),      ld(k.keyPressure, o)};
+        constexpr bool voiceSource[Voice::modSources] = {false, false, false, true,  true,
+                                                         true,  false, false, false, true};
+        V sums[Voice::modDestinations];
+        for (V& x : sums) x = hn::Zero(d);
+        sums[index(ModDestination::amplitude)] = set(1.0f);
+        for (std::size_t r = 0; r < 4; ++r) {
+            const auto source = static_cast<std::size_t>(c.source[r]);
+            const auto to = static_cast<std::size_t>(c.destination[r]);
+            const V scale = set(Voice::modScale[to]);
+            if (voiceSource[source]) {
+                sums[to] = sums[to] + set(c.amount[r]) * perVoice[source] * scale;
+            } else {
+                sums[to] = sums[to] + set(c.amount[r] * c.shared[source]) * scale;
+            }
+        }
+
+        // The filter model as it was: the rest runs here.
+        const M kept = ld(k.filterModel, o) == set(static_cast<float>(c.model));
+        const M go = hn::And(due, kept);
+        const M own = hn::AndNot(kept, due);
+        marked = marked || !hn::AllFalse(d, own);
+        if (hn::AllFalse(d, go)) {
+            st(g.due, o, hn::IfThenElseZero(own, set(1.0f)));
+            continue;
+        }
+        const auto keep = [&](Row& row, V now, M where) { st(row, o, hn::IfThenElse(where, now, ld(row, o))); };
+
+        // Glide: a one-pole approach with time constant g, advanced once per control block.
+        const V sequenceGlide = ld(k.sequenceGlide, o);
+        const V glide = hn::IfThenElse(sequenceGlide > hn::Zero(d), sequenceGlide, set(c.glide));
+        V coefficient = ld(k.glideCoefficient, o);
+        const M glideChanged = hn::And(go, differ(glide, ld(k.glideTime, o)));
+        if (!hn::AllFalse(d, glideChanged)) {
+            alignas(64) float values[VoiceLanes::width];
+            hn::Store(set(-16.0f) / (glide * set(c.sampleRate)), d, values);
+            expInPlace(values, n);
+            const V fresh = hn::IfThenElse(glide >= set(0.001f), set(1.0f) - hn::Load(d, values), set(1.0f));
+            coefficient = hn::IfThenElse(glideChanged, fresh, coefficient);
+            keep(k.glideTime, glide, glideChanged);
+            keep(k.glideCoefficient, coefficient, glideChanged);
+        }
+
+        // Pitch: bend, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
+        V pitch = ld(k.pitch, o);
+        pitch = pitch + (ld(k.note, o) - pitch) * coefficient;
+        const V pitchMod = sums[index(ModDestination::pitch)];
+        const V semitones = pitch + set(c.twiceBend) + pitchMod +
+                            (set(c.twiceLfo1) + set(8.0f) * ld(k.drift, o)) * set(c.driftDepth) / set(100.0f);
+        // Cutoff in octaves, held to +-10.
+        const V accent = hn::IfThenElseZero(ld(g.accent, o) == set(1.22f), set(1.15f));
+        const V octaves = (ld(k.note, o) - set(60.0f)) / set(12.0f) * set(c.keyTrack) +
+                          sums[index(ModDestination::cutoff)] + ld(g.filterValue, o) * set(c.envelopeDepth) +
+                          ld(k.stepCutoff, o) + accent + set(c.brightness);
+        alignas(64) float exp2Values[4 * VoiceLanes::width];
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            hn::Store(((semitones + set(c.coarse[slot])) + set(c.fine[slot]) - set(69.0f)) / set(12.0f), d,
+                      exp2Values + slot * n);
+        }
+        hn::Store(clampOrLanes(octaves, -10.0f, 10.0f, -10.0f), d, exp2Values + 3 * n);
+        exp2InPlace(exp2Values, 4 * n);
+        keep(g.f1, set(440.0f) * hn::Load(d, exp2Values), go);
+        keep(g.f2, set(440.0f) * hn::Load(d, exp2Values + n), go);
+        keep(g.f3, set(440.0f) * hn::Load(d, exp2Values + 2 * n), go);
+
+        // The filters, configured where their arguments changed.
+        const V cutoff = set(c.cutoff) * hn::Load(d, exp2Values + 3 * n);
+        const V resonance =
+            clampOrLanes(set(c.resonance) + sums[index(ModDestination::resonance)] + set(c.edge), 0.0f, 0.98f, 0.0f);
+        const V model = set(static_cast<float>(c.model));
+        const M configure =
+            hn::And(go, hn::Or(hn::Or(differ(model, ld(k.configuredModel, o)), differ(cutoff, ld(k.configuredCutoff, o))),
+                               differ(resonance, ld(k.configuredResonance, o))));
+        if (!hn::AllFalse(d, configure)) {
+            V held = clampOrLanes(cutoff, 20.0f, 20000.0f, 20.0f);
+            held = hn::IfThenElse(held > set(c.upper), set(c.upper), held);
+            alignas(64) float expValues[VoiceLanes::width], tanValues[VoiceLanes::width];
+            hn::Store(set(-twoPiSixDigits) * held / set(c.oversampledRate), d, expValues);
+            hn::Store(held * set(3.1415925f) / set(c.oversampledRate), d, tanValues);
+            expInPlace(expValues, n);
+            tanInPlace(tanValues, n);
+            const V alpha = set(1.0f) - hn::Load(d, expValues);
+            const V gain = hn::Load(d, tanValues);
+            const V damping = set(2.0f) - set(1.94f) * clampOrLanes(resonance, 0.0f, 1.0f, 0.0f);
+            const V feedback = resonance * set(c.feedbackScale);
+            for (VoiceLanes::Filter& fl : g.filter) {
+                keep(fl.alpha, alpha, configure);
+                keep(fl.g, gain, configure);
+                keep(fl.k, damping, configure);
+                keep(fl.feedback, feedback, configure);
+            }
+            keep(k.configuredModel, model, configure);
+            keep(k.configuredCutoff, cutoff, configure);
+            keep(k.configuredResonance, resonance, configure);
+        }
+
+        const V amp = sums[index(ModDestination::amplitude)];
+        const V panOffset = sums[index(ModDestination::pan)];
+        keep(k.pitch, pitch, go);
+        keep(k.pitchMod, pitchMod, go);
+        keep(g.widthMod, sums[index(ModDestination::pulseWidth)], go);
+        keep(k.rawAmpMod, amp, go);
+        keep(g.ampMod, clampOrLanes(amp, 0.0f, 2.0f, 0.0f), go);
+        keep(k.positionMod1, sums[index(ModDestination::osc1Position)], go);
+        keep(k.positionMod2, sums[index(ModDestination::osc2Position)], go);
+        keep(k.morphMod1, sums[index(ModDestination::osc1Morph)], go);
+        keep(k.morphMod2, sums[index(ModDestination::osc2Morph)], go);
+        keep(k.warpMod1, sums[index(ModDestination::osc1Warp)], go);
+        keep(k.warpMod2, sums[index(ModDestination::osc2Warp)], go);
+        keep(k.panOffset, panOffset, go);
+        g.tuningChanged = true;
+
+        // The unison layout: worked out again by the voice where its key changed.
+        const Row* keyPans[3] = {&k.unisonPan1, &k.unisonPan2, &k.unisonPan3};
+        M current = hn::And(hn::And(ld(k.unisonCount, o) == set(static_cast<float>(c.unisonCount)),
+                                    ld(k.unisonDetune, o) == set(c.unisonDetune)),
+                            ld(k.unisonWidth, o) == set(c.unisonWidth));
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            const V pan = clampOrLanes(set(c.panBase[slot]) + panOffset, -1.0f, 1.0f, -1.0f);
+            current = hn::And(current, pan == ld(*keyPans[slot], o));
+        }
+        const M stale = hn::AndNot(current, go);
+        marked = marked || !hn::AllFalse(d, stale);
+        st(g.due, o, hn::IfThenElse(own, set(1.0f), hn::IfThenElseZero(stale, set(2.0f))));
+    }
+    return marked;
+}
+
 // One sample of every resident lane of every group.
 void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     const D d;
@@ -534,6 +690,7 @@ namespace nolve {
 
 HWY_EXPORT(RunGroups);
 HWY_EXPORT(RunEnvelopes);
+HWY_EXPORT(RunControl);
 
 namespace {
 
@@ -693,12 +850,13 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
     g.accent.v[lane] = v.stepAccent ? 1.22f : 1.0f;
     g.velocity.v[lane] = 0.25f + 0.75f * v.velocity;
     g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
-    unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
-    const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
-    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
-        g.ratio[k].v[lane] = v.frequencyRatio[k];
-        for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
-    }
+    loadUnison(v, index);
+    Control& k = g.control;
+    for (const ControlField& f : controlInputs) (k.*f.row).v[lane] = v.*f.field;
+    for (const ControlField& f : controlState) (k.*f.row).v[lane] = v.*f.field;
+    k.note.v[lane] = static_cast<float>(v.note);
+    k.filterModel.v[lane] = static_cast<float>(v.filterModel);
+    k.configuredModel.v[lane] = static_cast<float>(v.configuredModel_);
     g.f1.v[lane] = v.f1;
     g.f2.v[lane] = v.f2;
     g.f3.v[lane] = v.f3;
@@ -725,42 +883,102 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
     }
 }
 
-void VoiceLanes::runControlBlocks(VoicePool voices, const VoiceInputs& in, const int* due, int count) noexcept {
-    const auto n = static_cast<std::size_t>(count);
-    std::array<Voice*, poolVoiceCount> dueVoices{};
-    for (std::size_t k = 0; k < n; ++k) dueVoices[k] = &voices[static_cast<std::size_t>(due[k])];
-    Voice::runControlBlocks(dueVoices.data(), count, in.parameters, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure,
-                            in.bend, in.motion);
-    for (std::size_t k = 0; k < n; ++k) loadSettings(*dueVoices[k], due[k]);
-}
+// The voice's float fields its control rows hold: those the control blocks only read, and those
+// they change, which go back to the voice when it leaves the lanes.
+const VoiceLanes::ControlField VoiceLanes::controlInputs[] = {
+    {&Control::rawVelocity, &Voice::velocity}, {&Control::keyPressure, &Voice::keyPressure},
+    {&Control::drift, &Voice::drift},          {&Control::stepCutoff, &Voice::stepCutoff},
+    {&Control::sequenceGlide, &Voice::sequenceGlide}};
+const VoiceLanes::ControlField VoiceLanes::controlState[] = {
+    {&Control::pitch, &Voice::pitch},
+    {&Control::glideTime, &Voice::glideTime_},
+    {&Control::glideCoefficient, &Voice::glideCoefficient_},
+    {&Control::configuredCutoff, &Voice::configuredCutoff_},
+    {&Control::configuredResonance, &Voice::configuredResonance_},
+    {&Control::pitchMod, &Voice::pitchMod},
+    {&Control::rawAmpMod, &Voice::ampMod},
+    {&Control::positionMod1, &Voice::positionMod1},
+    {&Control::positionMod2, &Voice::positionMod2},
+    {&Control::morphMod1, &Voice::morphMod1},
+    {&Control::morphMod2, &Voice::morphMod2},
+    {&Control::warpMod1, &Voice::warpMod1},
+    {&Control::warpMod2, &Voice::warpMod2}};
 
-void VoiceLanes::loadSettings(const Voice& v, int index) noexcept {
+void VoiceLanes::loadUnison(const Voice& v, int index) noexcept {
     Group& g = groups_[static_cast<std::size_t>(index / width)];
     const auto lane = static_cast<std::size_t>(index % width);
-    g.tuningChanged = true;
-    // The accent and the velocity stay as loaded: a control block does not change them.
-    g.ampMod.v[lane] = clampOr(v.ampMod, 0.0f, 2.0f, 0.0f);
-    if (v.unisonSerial_ != unisonSeen_[static_cast<std::size_t>(index)]) {
-        unisonSeen_[static_cast<std::size_t>(index)] = v.unisonSerial_;
-        const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
-        for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
-            g.ratio[k].v[lane] = v.frequencyRatio[k];
-            for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
-        }
+    const Voice::LayerValues* pans[6] = {&v.gain1L, &v.gain1R, &v.gain2L, &v.gain2R, &v.gain3L, &v.gain3R};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
+        g.ratio[k].v[lane] = v.frequencyRatio[k];
+        for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
     }
-    g.f1.v[lane] = v.f1;
-    g.f2.v[lane] = v.f2;
-    g.f3.v[lane] = v.f3;
-    g.widthMod.v[lane] = v.widthMod;
-    const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
+    Control& k = g.control;
+    k.unisonCount.v[lane] = static_cast<float>(v.unisonKey_.count);
+    k.unisonDetune.v[lane] = v.unisonKey_.detune;
+    k.unisonWidth.v[lane] = v.unisonKey_.width;
+    k.unisonPan1.v[lane] = v.unisonKey_.pan1;
+    k.unisonPan2.v[lane] = v.unisonKey_.pan2;
+    k.unisonPan3.v[lane] = v.unisonKey_.pan3;
+}
+
+void VoiceLanes::storeControl(Voice& v, int index) noexcept {
+    const Group& g = groups_[static_cast<std::size_t>(index / width)];
+    const auto lane = static_cast<std::size_t>(index % width);
+    const Control& k = g.control;
+    for (const ControlField& f : controlState) v.*f.field = (k.*f.row).v[lane];
+    v.configuredModel_ = static_cast<int>(k.configuredModel.v[lane]);
+    v.widthMod = g.widthMod.v[lane];
+    v.f1 = g.f1.v[lane];
+    v.f2 = g.f2.v[lane];
+    v.f3 = g.f3.v[lane];
+    AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
     for (std::size_t c = 0; c < 2; ++c) {
-        const AnalogFilter& a = *filters[c];
-        Filter& fl = g.filter[c];
-        fl.alpha.v[lane] = a.alpha;
-        fl.g.v[lane] = a.g;
-        fl.k.v[lane] = a.k;
-        fl.feedback.v[lane] = a.feedback;
+        const Filter& fl = g.filter[c];
+        filters[c]->alpha = fl.alpha.v[lane];
+        filters[c]->g = fl.g.v[lane];
+        filters[c]->k = fl.k.v[lane];
+        filters[c]->feedback = fl.feedback.v[lane];
     }
+}
+
+VoiceLanes::ControlFrame VoiceLanes::controlFrame(const VoiceInputs& in) const noexcept {
+    const float* p = in.parameters;
+    ControlFrame c;
+    for (std::size_t r = 0; r < 4; ++r) {
+        c.source[r] = static_cast<int32_t>(routes_.source[r]);
+        c.destination[r] = static_cast<int32_t>(routes_.destination[r]);
+        c.amount[r] = p[P::mod1Amount + 3 * static_cast<int>(r)];
+    }
+    c.shared = {0.0f, in.lfo1, in.lfo2, 0.0f, 0.0f, 0.0f, in.wheel, in.pressure, in.motion, 0.0f};
+    c.twiceBend = 2.0f * in.bend;
+    c.twiceLfo1 = 2.0f * in.lfo1;
+    c.driftDepth = p[P::drift];
+    c.keyTrack = p[P::keyTrack];
+    c.envelopeDepth = p[P::filterEnvelope];
+    c.brightness = (p[P::macroBrightness] - 0.5f) * 4.0f;
+    static constexpr int coarse[3] = {P::osc1Coarse, P::osc2Coarse, P::osc3Coarse};
+    static constexpr int fine[3] = {P::osc1Fine, P::osc2Fine, P::osc3Fine};
+    static constexpr int pans[3] = {P::osc1Pan, P::osc2Pan, P::osc3Pan};
+    for (std::size_t s = 0; s < 3; ++s) {
+        c.coarse[s] = p[coarse[s]];
+        c.fine[s] = p[fine[s]] / 100.0f;
+        c.panBase[s] = p[pans[s]] * p[P::spread];
+    }
+    c.glide = p[P::glide];
+    c.cutoff = p[P::cutoff];
+    c.resonance = p[P::resonance];
+    c.edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
+    c.model = routes_.filterType;
+    const int32_t model = clampInt(c.model, AnalogFilter::ladder24, AnalogFilter::biteHigh);
+    c.feedbackScale = model >= AnalogFilter::biteLow ? 3.8f : 3.9f;
+    const float sr = frame_.sampleRate;
+    c.sampleRate = sr;
+    c.upper = 0.4f * sr < 20000.0f ? 0.4f * sr : 20000.0f;
+    c.oversampledRate = 2.0f * sr;
+    c.unisonCount = clampInt(routes_.unisonCount, 1, static_cast<int>(layers));
+    c.unisonDetune = p[P::unisonDetune];
+    c.unisonWidth = p[P::unisonWidth];
+    return c;
 }
 
 void VoiceLanes::storeFilters(Voice& v, int index) noexcept {
@@ -782,6 +1000,7 @@ void VoiceLanes::storeFilters(Voice& v, int index) noexcept {
 void VoiceLanes::store(Voice& v, int index) noexcept {
     storeFilters(v, index);
     storeSources(v, index);
+    storeControl(v, index);
 }
 
 void VoiceLanes::storeSources(Voice& v, int index) noexcept {
@@ -946,17 +1165,23 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     if (residentCount_ > 0) {
         std::array<bool, groupCount> attention{};
-        std::array<int, poolVoiceCount> due;
-        int dueCount = 0;
         dueNext_ = HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame, attention.data());
-        // The voices that ended and the control blocks that are due, in the voices' own code.
+        // The control blocks that are due run in the lanes; the voices that ended, and those whose
+        // control block changes the filter model, go on in their own code.
+        bool framed = false;
+        ControlFrame control;
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             Group& g = groups_[group];
             if (!attention[group]) continue;
+            if (!framed) {
+                control = controlFrame(in);
+                framed = true;
+            }
+            const bool marked = HWY_DYNAMIC_DISPATCH(RunControl)(g, control);
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
                 const std::size_t i = group * static_cast<std::size_t>(width) + lane;
                 if (i >= voices.size()) break;
-                if (g.ended.v[lane] == 0.0f && g.due.v[lane] == 0.0f) continue;
+                if (g.ended.v[lane] == 0.0f && (!marked || g.due.v[lane] == 0.0f)) continue;
                 const int index = static_cast<int>(i);
                 Voice& v = voices[i];
                 if (g.ended.v[lane] != 0.0f) {
@@ -969,27 +1194,23 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
                     out[i] = {0.0f, 0.0f};
                     continue;
                 }
+                if (g.due.v[lane] == 2.0f) {
+                    // The unison layout changed with the modulated pan: the voice works it out.
+                    v.updateUnison(p, routes_.unisonCount, g.control.panOffset.v[lane]);
+                    loadUnison(v, index);
+                    continue;
+                }
                 // A control block that changes the filter model copies the filters to crossfade
                 // them, and the crossfade plays through the voice's own code.
-                const bool modelChange = truncToInt<int32_t>(p[P::filterType]) != v.filterModel;
-                if (modelChange) {
-                    ownCode = true;
-                    sounding[i] = true;
-                    store(v, index);
-                    v.runControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
-                    recheck_[i] = true;
-                    v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
-                    filtered[i] = true;
-                } else {
-                    // Of the envelopes the control block reads only these two values; the rest
-                    // of their state goes back when the voice leaves the lanes.
-                    v.filterEnv.value = g.filterValue.v[lane];
-                    v.aux.value = g.auxValue.v[lane];
-                    due[dueCount++] = index;
-                }
+                ownCode = true;
+                sounding[i] = true;
+                store(v, index);
+                v.runControlBlock(p, routes_, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion);
+                recheck_[i] = true;
+                v.renderSourcesOn(in.wide, p, *in.bank, batch, in.discreteVersion);
+                filtered[i] = true;
             }
         }
-        if (dueCount > 0) runControlBlocks(voices, in, due.data(), dueCount);
     }
     if (residentCount_ > 0) {
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);

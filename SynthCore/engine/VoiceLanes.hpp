@@ -43,6 +43,33 @@ public:
         Row z1, z2, z3, z4, s1, s2, s3, s4, ic1, ic2, alpha, g, k, feedback, model;
     };
 
+    // What a resident voice's control blocks read and write of it: its fields, held here while it
+    // is resident (the ints as floats), so that the control blocks due in a sample run in the lanes.
+    struct Control {
+        Row note, rawVelocity, keyPressure, drift, stepCutoff, sequenceGlide;  // as the voice has them
+        Row pitch, glideTime, glideCoefficient;                                // the glide
+        Row filterModel, configuredModel, configuredCutoff, configuredResonance;
+        Row unisonCount, unisonDetune, unisonWidth, unisonPan1, unisonPan2, unisonPan3;  // the layout's key
+        Row pitchMod, rawAmpMod, positionMod1, positionMod2, morphMod1, morphMod2, warpMod1, warpMod2;
+        Row panOffset;  // the last control block's, for a layout that has to be worked out again
+    };
+
+    // The values every control block due in a sample shares: the parameters, the modulation
+    // sources common to all voices and the routes, worked out once.
+    struct ControlFrame {
+        std::array<int32_t, 4> source{}, destination{};
+        std::array<float, 4> amount{};
+        std::array<float, Voice::modSources> shared{};  // the sources' values common to all voices
+        float twiceBend, twiceLfo1, driftDepth, keyTrack, envelopeDepth, brightness;
+        float coarse[3], fine[3];  // fine / 100
+        float glide, cutoff, resonance, edge;
+        int32_t model;  // the filter model parameter
+        float feedbackScale;
+        float sampleRate, upper, oversampledRate;  // upper and oversampledRate: AnalogFilter::configureArguments'
+        int32_t unisonCount;           // held to 1...layers
+        float unisonDetune, unisonWidth, panBase[3];  // panBase: the slot's pan × spread
+    };
+
     struct Group {
         std::array<std::array<Oscillators, layers>, 3> osc;
         std::array<Row, layers> layerGain, ratio;
@@ -58,6 +85,7 @@ public:
         Row ampStage, ampValue, ampDelta, filterStage, filterValue, filterDelta, auxStage, auxValue, auxDelta;
         Row counter, crossfade, transitionL, transitionR, transientAge;
         Row accent, velocity, ampMod;  // 1.22 or 1; 0.25 + 0.75 × velocity; ampMod held to 0...2
+        Control control;
         Row outL, outR;
         Row resident;    // 1 where the lane holds its voice
         Row fresh;       // 1 where the voice was loaded after its envelopes stepped in this sample
@@ -114,17 +142,20 @@ private:
     static bool canLoad(const Voice& voice, const float* p, const Frame& frame) noexcept;
     void load(Voice& voice, int index, int unison) noexcept;
     void store(Voice& voice, int index) noexcept;
-    // The parts of load and store around a control block. Unless it changes the filter model
-    // (which evicts the voice first), a control block sets only the filters' coefficients and the
-    // slots' tuning, and when they change the layers' tuning and pan gains: loadSettings brings
-    // those back; loadControl all of the filters and settings.
+    // The parts of load and store: the filters, the sources, and the control-block state.
     void storeFilters(Voice& voice, int index) noexcept;
     void storeSources(Voice& voice, int index) noexcept;
+    void storeControl(Voice& voice, int index) noexcept;
     void loadControl(const Voice& voice, int index) noexcept;
-    void loadSettings(const Voice& voice, int index) noexcept;
-    // The control blocks of the resident voices due in this sample (their model unchanged), with
-    // each transcendental function evaluated for all of them at once.
-    void runControlBlocks(VoicePool voices, const VoiceInputs& inputs, const int* due, int count) noexcept;
+    // The layers' tuning and pan gains of the voice and its layout's key, from the voice.
+    void loadUnison(const Voice& voice, int index) noexcept;
+    ControlFrame controlFrame(const VoiceInputs& inputs) const noexcept;
+    struct ControlField {
+        Row Control::*row;
+        float Voice::*field;
+    };
+    static const ControlField controlInputs[5];
+    static const ControlField controlState[13];
 
     std::array<Group, groupCount> groups_{};
     std::array<bool, poolVoiceCount> resident_{};
@@ -142,7 +173,6 @@ private:
     bool frameSupported_ = false;
     uint64_t frameParameters_ = 0;  // the parameter version frame_ was made from
     Voice::ControlRoutes routes_{};
-    std::array<uint32_t, poolVoiceCount> unisonSeen_{};
     // What the frame takes from the discrete parameters, converted again only when one changes.
     uint64_t frameVersion_ = 0;
     bool frameWavesPlayable_[3] = {};

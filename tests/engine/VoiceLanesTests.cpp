@@ -37,7 +37,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"InitTwentyFourNotes", 0xff2af21f5ccd180ull},    {"WorstCase", 0x4adfdae4df92699bull},
         {"ChangesUnderHeldNotes", 0x62570435bea8f3adull}, {"Wavetables", 0xdd998e7e2522f229ull},
         {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
-        {"Arpeggiator", 0xe643c27debb21334ull},
+        {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -124,6 +124,26 @@ const std::vector<Performance>& performances() {
              return block == 15 ? std::vector<RenderCommand>{parameter(0, P::livingMaterialsVersion, 0.0f),
                                                              noteOn(10, 62, 0.9f)}
                                 : std::vector<RenderCommand>{};
+         }},
+        // Every kind of modulation source into the control blocks, the LFO moving the unison
+        // layout's pan, glide into new notes, and changes of filter model and glide time: the
+        // control blocks run in the lanes, and the voices leave for their own code where they must.
+        {"ModulatedControlBlocks",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 3.0f), parameter(0, P::glide, 0.15f),
+               parameter(0, P::mod1Source, 1.0f), parameter(0, P::mod1Destination, 4.0f),
+               parameter(0, P::mod1Amount, 0.6f), parameter(0, P::mod2Source, 4.0f),
+               parameter(0, P::mod2Destination, 1.0f), parameter(0, P::mod2Amount, 0.5f),
+               parameter(0, P::mod3Source, 5.0f), parameter(0, P::mod3Destination, 5.0f),
+               parameter(0, P::mod3Amount, 0.4f), parameter(0, P::mod4Source, 2.0f),
+               parameter(0, P::mod4Destination, 0.0f), parameter(0, P::mod4Amount, 0.2f)},
+              chord(10, 45, 4)),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 10) e = chord(4, 50, 5, 200);
+             if (block == 15) e.push_back(parameter(30, P::filterType, 3.0f));
+             if (block == 20) e.push_back(parameter(60, P::glide, 0.3f));
+             if (block == 25) e.push_back(parameter(90, P::cutoff, 900.0f));
+             return e;
          }},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
