@@ -38,11 +38,52 @@ float AnalogFilter::process(float x) noexcept {
     return y;
 }
 
+void AnalogFilter::enterModel(int32_t m) noexcept {
+    const bool enteringLadder = m < lowPass;
+    if (enteringLadder != (model < lowPass)) {
+        // Only the family being entered starts from zero; the other keeps its state for a
+        // later switch back.
+        if (enteringLadder) {
+            z1 = z2 = z3 = z4 = 0.0f;
+        } else {
+            ic1 = ic2 = 0.0f;
+        }
+    }
+    model = m;
+}
+
+void AnalogFilter::configureLike(const AnalogFilter& other) noexcept {
+    enterModel(other.model);
+    alpha = other.alpha;
+    g = other.g;
+    k = other.k;
+    feedback = other.feedback;
+}
+
 void AnalogFilter::configure(int32_t newModel, float cutoff, float resonance, float sampleRate) noexcept {
     float e;
     float t;
     configureArguments(cutoff, sampleRate, e, t);
     finishConfigure(newModel, resonance, std::exp(e), std::tan(t));
+}
+
+void AnalogFilter::configureArguments(float cutoff, float sampleRate, float& expArgument, float& tanArgument) noexcept {
+    const float upper = 0.4f * sampleRate < 20000.0f ? 0.4f * sampleRate : 20000.0f;
+    float c = clampOr(cutoff, 20.0f, 20000.0f, 20.0f);
+    if (c > upper) c = upper;  // the upper bound wins when it lies below 20 Hz
+
+    const float oversampledRate = 2.0f * sampleRate;
+    expArgument = -twoPiSixDigits * c / oversampledRate;
+    tanArgument = c * 3.1415925f / oversampledRate;
+}
+
+void AnalogFilter::finishConfigure(int32_t newModel, float resonance, float expValue, float tanValue) noexcept {
+    const int32_t m = clampInt(newModel, ladder24, biteHigh);
+    enterModel(m);
+    alpha = 1.0f - expValue;
+    g = tanValue;
+    k = 2.0f - 1.94f * clampOr(resonance, 0.0f, 1.0f, 0.0f);
+    feedback = resonance * (m >= biteLow ? 3.8f : 3.9f);
 }
 
 }  // namespace nolve

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 
 namespace nolve {
@@ -29,34 +28,12 @@ struct AnalogFilter {
     void configure(int32_t model, float cutoff, float resonance, float sampleRate) noexcept;
     // configure in two steps around its transcendental functions, for callers that evaluate them
     // for many filters at once: the arguments of exp and tan, then the settings from their values.
-    // Both inline, so that a loop over many filters runs them on vectors.
-    static void configureArguments(float cutoff, float sampleRate, float& expArgument, float& tanArgument) noexcept {
-        const float upper = 0.4f * sampleRate < 20000.0f ? 0.4f * sampleRate : 20000.0f;
-        float c = clampOr(cutoff, 20.0f, 20000.0f, 20.0f);
-        if (c > upper) c = upper;  // the upper bound wins when it lies below 20 Hz
-
-        const float oversampledRate = 2.0f * sampleRate;
-        expArgument = -twoPiSixDigits * c / oversampledRate;
-        tanArgument = c * 3.1415925f / oversampledRate;
-    }
-    void finishConfigure(int32_t newModel, float resonance, float expValue, float tanValue) noexcept {
-        const int32_t m = clampInt(newModel, ladder24, biteHigh);
-        enterModel(m);
-        alpha = 1.0f - expValue;
-        g = tanValue;
-        k = 2.0f - 1.94f * clampOr(resonance, 0.0f, 1.0f, 0.0f);
-        feedback = resonance * (m >= biteLow ? 3.8f : 3.9f);
-    }
+    static void configureArguments(float cutoff, float sampleRate, float& expArgument, float& tanArgument) noexcept;
+    void finishConfigure(int32_t model, float resonance, float expValue, float tanValue) noexcept;
 
     // The same as configure with the arguments `other` was last configured with: the model and
     // coefficients are copied, so the transcendental functions run once for a pair of channels.
-    void configureLike(const AnalogFilter& other) noexcept {
-        enterModel(other.model);
-        alpha = other.alpha;
-        g = other.g;
-        k = other.k;
-        feedback = other.feedback;
-    }
+    void configureLike(const AnalogFilter& other) noexcept;
 
     // One oversampled value in, one out. A non-finite input or result clears the state and
     // gives 0, so a runaway filter restarts from silence. The step itself is written once, in
@@ -71,19 +48,7 @@ struct AnalogFilter {
     }
 
     // Sets the model, zeroing the state of the family being entered.
-    void enterModel(int32_t m) noexcept {
-        const bool enteringLadder = m < lowPass;
-        if (enteringLadder != (model < lowPass)) {
-            // Only the family being entered starts from zero; the other keeps its state for a
-            // later switch back.
-            if (enteringLadder) {
-                z1 = z2 = z3 = z4 = 0.0f;
-            } else {
-                ic1 = ic2 = 0.0f;
-            }
-        }
-        model = m;
-    }
+    void enterModel(int32_t m) noexcept;
 
     void clearState() noexcept {
         z1 = z2 = z3 = z4 = 0.0f;

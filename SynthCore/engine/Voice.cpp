@@ -12,7 +12,6 @@
 
 #include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
-#include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
@@ -28,9 +27,6 @@ inline void sqrt8(const float* in, float* out) noexcept {
     _mm_storeu_ps(out, _mm_sqrt_ps(_mm_loadu_ps(in)));
     _mm_storeu_ps(out + 4, _mm_sqrt_ps(_mm_loadu_ps(in + 4)));
 }
-
-// A unison layout's pan of a slot: its pan parameter spread, plus the modulation.
-inline float unisonPan(float pan, float spread, float offset) noexcept { return clampLow(pan * spread + offset, -1.0f, 1.0f); }
 
 // A slot's frequency is 440 × exp2 of this.
 inline float slotExponent(float pitch, float coarse, float fine) noexcept {
@@ -213,165 +209,72 @@ void Voice::runControlBlock(const float* p, float lfo1, float lfo2, float wheel,
 
 void Voice::runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                             float pressure, float bend, float motion) noexcept {
-    Voice* self = this;
-    runControlBlocks(&self, 1, p, routes, lfo1, lfo2, wheel, pressure, bend, motion);
-}
-
-void Voice::runControlBlocks(Voice* const* voices, int count, const float* p, const ControlRoutes& routes, float lfo1,
-                             float lfo2, float wheel, float pressure, float bend, float motion) noexcept {
-    constexpr std::size_t most = poolVoiceCount;
-    const auto n = static_cast<std::size_t>(std::clamp(count, 0, poolVoiceCount));
-    // The voices' own values, gathered once; the passes below run over these arrays.
-    alignas(64) float filterValue[most], auxValue[most], velocities[most], keyPressures[most];
-    alignas(64) float sampleRates[most], pitches[most], drifts[most], noteOffsets[most], stepCutoffs[most], accents[most];
-    for (std::size_t k = 0; k < n; ++k) {
-        Voice& v = *voices[k];
-        // Glide: a one-pole approach with time constant g, advanced once per control block.
-        const float g = v.sequenceGlide > 0.0f ? v.sequenceGlide : p[P::glide];
-        if (g != v.glideTime_) {
-            v.glideTime_ = g;
-            v.glideCoefficient_ = g >= 0.001f ? 1.0f - std::exp(-16.0f / (g * v.sampleRate_)) : 1.0f;
-        }
-        v.pitch += (static_cast<float>(v.note) - v.pitch) * v.glideCoefficient_;
-        pitches[k] = v.pitch;
-        sampleRates[k] = v.sampleRate_;
-        filterValue[k] = v.filterEnv.value;
-        auxValue[k] = v.aux.value;
-        velocities[k] = v.velocity;
-        keyPressures[k] = v.keyPressure;
-        drifts[k] = v.drift;
-        noteOffsets[k] = static_cast<float>(v.note - 60);
-        stepCutoffs[k] = v.stepCutoff;
-        accents[k] = v.stepAccent ? 1.15f : 0.0f;
-    }
-
     // Modulation matrix: the sources' values and the destinations' sums by their raw values (the
     // routes hold an unknown source as off and send an unknown destination to the spare last sum).
-    constexpr const std::array<float, modDestinations>& scale = modScale;
-    const std::array<float, modSources> shared{0.0f, lfo1, lfo2, 0.0f, 0.0f, 0.0f, wheel, pressure, motion, 0.0f};
-    const std::array<const float*, modSources> own{nullptr, nullptr,    nullptr, filterValue, auxValue,
-                                                   velocities, nullptr, nullptr, nullptr,    keyPressures};
-    alignas(64) float sums[modDestinations][most];
-    for (std::size_t d = 0; d < static_cast<std::size_t>(modDestinations); ++d) {
-        const float start = d == static_cast<std::size_t>(ModDestination::amplitude) ? 1.0f : 0.0f;
-        for (std::size_t k = 0; k < n; ++k) sums[d][k] = start;
-    }
+    const std::array<float, modSources> sources{0.0f,     lfo1,  lfo2,     filterEnv.value, aux.value,
+                                                velocity, wheel, pressure, motion,          keyPressure};
+    std::array<float, modDestinations> sums{};
+    sums[static_cast<std::size_t>(ModDestination::amplitude)] = 1.0f;
     for (std::size_t r = 0; r < 4; ++r) {
-        const float amount = p[P::mod1Amount + 3 * static_cast<int>(r)];
+        const float v = p[P::mod1Amount + 3 * static_cast<int>(r)] * sources[routes.source[r]];
         const std::size_t d = routes.destination[r];
-        const float* source = own[routes.source[r]];
-        float* sum = sums[d];
-        if (source == nullptr) {
-            const float v = amount * shared[routes.source[r]];
-            for (std::size_t k = 0; k < n; ++k) sum[k] += v * scale[d];
-        } else {
-            for (std::size_t k = 0; k < n; ++k) sum[k] += amount * source[k] * scale[d];
-        }
+        sums[d] += v * modScale[d];
     }
-    const auto sum = [&](ModDestination d) -> const float* { return sums[static_cast<std::size_t>(d)]; };
-    const float* pitchMods = sum(ModDestination::pitch);
-    const float* cutoffOffsets = sum(ModDestination::cutoff);
-    const float* resonanceOffsets = sum(ModDestination::resonance);
+    const auto sum = [&](ModDestination d) { return sums[static_cast<std::size_t>(d)]; };
+    pitchMod = sum(ModDestination::pitch);
+    const float cutoffOffset = sum(ModDestination::cutoff);
+    widthMod = sum(ModDestination::pulseWidth);
+    ampMod = sum(ModDestination::amplitude);
+    const float panOffset = sum(ModDestination::pan);
+    const float resonanceOffset = sum(ModDestination::resonance);
+    positionMod1 = sum(ModDestination::osc1Position);
+    positionMod2 = sum(ModDestination::osc2Position);
+    morphMod1 = sum(ModDestination::osc1Morph);
+    morphMod2 = sum(ModDestination::osc2Morph);
+    warpMod1 = sum(ModDestination::osc1Warp);
+    warpMod2 = sum(ModDestination::osc2Warp);
 
-    // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by
-    // drift. Cutoff in octaves around the cutoff parameter, held to +-10 octaves. Their exp2 for
-    // every voice at once: the three slots' frequency exponents, then the cutoffs'.
-    alignas(64) float exp2Values[4 * most];
-    float* const slots[3] = {exp2Values, exp2Values + n, exp2Values + 2 * n};
-    float* const octaves = exp2Values + 3 * n;
-    const float coarse[3] = {p[P::osc1Coarse], p[P::osc2Coarse], p[P::osc3Coarse]};
-    const float fine[3] = {p[P::osc1Fine], p[P::osc2Fine], p[P::osc3Fine]};
-    const float driftDepth = p[P::drift];
-    for (std::size_t k = 0; k < n; ++k) {
-        const float semitones =
-            pitches[k] + 2.0f * bend + pitchMods[k] + (2.0f * lfo1 + 8.0f * drifts[k]) * driftDepth / 100.0f;
-        for (std::size_t s = 0; s < 3; ++s) slots[s][k] = slotExponent(semitones, coarse[s], fine[s]);
+    // Glide: a one-pole approach with time constant g, advanced once per control block.
+    const float g = sequenceGlide > 0.0f ? sequenceGlide : p[P::glide];
+    if (g != glideTime_) {
+        glideTime_ = g;
+        glideCoefficient_ = g >= 0.001f ? 1.0f - std::exp(-16.0f / (g * sampleRate_)) : 1.0f;
     }
-    const float keyTrack = p[P::keyTrack], envelopeDepth = p[P::filterEnvelope];
-    const float brightness = (p[P::macroBrightness] - 0.5f) * 4.0f;
-    for (std::size_t k = 0; k < n; ++k) {
-        const float o = noteOffsets[k] / 12.0f * keyTrack + cutoffOffsets[k] + filterValue[k] * envelopeDepth +
-                        stepCutoffs[k] + accents[k] + brightness;
-        octaves[k] = clampLow(o, -10.0f, 10.0f);
-    }
-    exp2InPlace(exp2Values, 4 * n);
+    pitch += (static_cast<float>(note) - pitch) * glideCoefficient_;
 
-    // The filters' settings, with the exp and tan of every voice's arguments at once.
+    // Pitch: bend of +-2 semitones, the matrix, and a fixed detune plus LFO 1 vibrato scaled by drift.
+    const float semitones = pitch + 2.0f * bend + pitchMod + (2.0f * lfo1 + 8.0f * drift) * p[P::drift] / 100.0f;
+    f1 = 440.0f * std::exp2(slotExponent(semitones, p[P::osc1Coarse], p[P::osc1Fine]));
+    f2 = 440.0f * std::exp2(slotExponent(semitones, p[P::osc2Coarse], p[P::osc2Fine]));
+    f3 = 440.0f * std::exp2(slotExponent(semitones, p[P::osc3Coarse], p[P::osc3Fine]));
+
+    updateUnison(p, routes.unisonCount, panOffset);
+
+    // Cutoff in octaves around the cutoff parameter, held to +-10 octaves.
+    const float octaves = static_cast<float>(note - 60) / 12.0f * p[P::keyTrack] + cutoffOffset +
+                          filterEnv.value * p[P::filterEnvelope] + stepCutoff + (stepAccent ? 1.15f : 0.0f) +
+                          (p[P::macroBrightness] - 0.5f) * 4.0f;
     const int model = routes.filterType;
+    const float cutoff = p[P::cutoff] * std::exp2(clampLow(octaves, -10.0f, 10.0f));
     const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.25f;
-    alignas(64) float cutoffs[most], resonances[most], expValues[most], tanValues[most];
-    for (std::size_t k = 0; k < n; ++k) {
-        cutoffs[k] = p[P::cutoff] * octaves[k];
-        resonances[k] = clampLow(p[P::resonance] + resonanceOffsets[k] + edge, 0.0f, 0.98f);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        AnalogFilter::configureArguments(cutoffs[k], sampleRates[k], expValues[k], tanValues[k]);
-    }
-    expInPlace(expValues, n);
-    tanInPlace(tanValues, n);
-
-    const float* widthMods = sum(ModDestination::pulseWidth);
-    const float* ampMods = sum(ModDestination::amplitude);
-    const float* panOffsets = sum(ModDestination::pan);
-    const float* modulated[6] = {sum(ModDestination::osc1Position), sum(ModDestination::osc2Position),
-                                 sum(ModDestination::osc1Morph),    sum(ModDestination::osc2Morph),
-                                 sum(ModDestination::osc1Warp),     sum(ModDestination::osc2Warp)};
-    // The unison layout's pans (updateUnison's, for the check whether they changed).
-    alignas(64) float pans[3][most];
-    const float oscPans[3] = {p[P::osc1Pan], p[P::osc2Pan], p[P::osc3Pan]};
-    for (std::size_t s = 0; s < 3; ++s) {
-        for (std::size_t k = 0; k < n; ++k) pans[s][k] = unisonPan(oscPans[s], p[P::spread], panOffsets[k]);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        Voice& v = *voices[k];
-        v.pitchMod = pitchMods[k];
-        v.widthMod = widthMods[k];
-        v.ampMod = ampMods[k];
-        v.positionMod1 = modulated[0][k];
-        v.positionMod2 = modulated[1][k];
-        v.morphMod1 = modulated[2][k];
-        v.morphMod2 = modulated[3][k];
-        v.warpMod1 = modulated[4][k];
-        v.warpMod2 = modulated[5][k];
-        v.f1 = 440.0f * slots[0][k];
-        v.f2 = 440.0f * slots[1][k];
-        v.f3 = 440.0f * slots[2][k];
-        if (!v.unisonCurrent(p, routes.unisonCount, pans[0][k], pans[1][k], pans[2][k])) {
-            v.updateUnison(p, routes.unisonCount, panOffsets[k]);
-        }
-        // Only the common case takes the exp and tan: the same model and no crossfade, with
-        // arguments that differ from the last configuration.
-        const bool configure =
-            model == v.filterModel && v.filterFade <= 0.0f &&
-            (model != v.configuredModel_ || cutoffs[k] != v.configuredCutoff_ || resonances[k] != v.configuredResonance_);
-        if (configure) {
-            v.leftFilter.finishConfigure(model, resonances[k], expValues[k], tanValues[k]);
-            v.rightFilter.configureLike(v.leftFilter);
-            v.configuredModel_ = model;
-            v.configuredCutoff_ = cutoffs[k];
-            v.configuredResonance_ = resonances[k];
-        } else {
-            v.configureFilters(model, cutoffs[k], resonances[k]);
-        }
-    }
-}
-
-bool Voice::unisonCurrent(const float* p, int n, float pan1, float pan2, float pan3) const noexcept {
-    return clampInt(n, 1, layerCount) == unisonKey_.count && p[P::unisonDetune] == unisonKey_.detune &&
-           p[P::unisonWidth] == unisonKey_.width && pan1 == unisonKey_.pan1 && pan2 == unisonKey_.pan2 &&
-           pan3 == unisonKey_.pan3;
+    const float resonance = clampLow(p[P::resonance] + resonanceOffset + edge, 0.0f, 0.98f);
+    configureFilters(model, cutoff, resonance);
 }
 
 void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {
     const float spread = p[P::spread];
-    const float pan1 = unisonPan(p[P::osc1Pan], spread, panOffset);
-    const float pan2 = unisonPan(p[P::osc2Pan], spread, panOffset);
-    const float pan3 = unisonPan(p[P::osc3Pan], spread, panOffset);
-    if (unisonCurrent(p, n, pan1, pan2, pan3)) return;
+    const float pan1 = clampLow(p[P::osc1Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float pan2 = clampLow(p[P::osc2Pan] * spread + panOffset, -1.0f, 1.0f);
+    const float pan3 = clampLow(p[P::osc3Pan] * spread + panOffset, -1.0f, 1.0f);
     const float detune = p[P::unisonDetune];
     const float width = p[P::unisonWidth];
     n = clampInt(n, 1, layerCount);
+
     const bool sameLayout = n == unisonKey_.count;
+    if (sameLayout && detune == unisonKey_.detune && width == unisonKey_.width && pan1 == unisonKey_.pan1 &&
+        pan2 == unisonKey_.pan2 && pan3 == unisonKey_.pan3) {
+        return;
+    }
 
     // Spread position of each layer, -1 for the first to +1 for the last.
     LayerValues u{};

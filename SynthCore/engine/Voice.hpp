@@ -209,15 +209,7 @@ private:
     static ControlRoutes controlRoutes(const float* p) noexcept;
     void runControlBlock(const float* p, const ControlRoutes& routes, float lfo1, float lfo2, float wheel,
                          float pressure, float bend, float motion) noexcept;
-    // The control blocks of `count` voices (at most poolVoiceCount) at once: their arithmetic in
-    // passes over arrays of the voices' values, which the compiler runs several voices to an
-    // instruction, and each transcendental function evaluated for all of them together.
-    static void runControlBlocks(Voice* const* voices, int count, const float* p, const ControlRoutes& routes,
-                                 float lfo1, float lfo2, float wheel, float pressure, float bend,
-                                 float motion) noexcept;
     void updateUnison(const float* p, int count, float panOffset) noexcept;
-    // Whether updateUnison with these pans would leave the layout as it is.
-    bool unisonCurrent(const float* p, int count, float pan1, float pan2, float pan3) const noexcept;
     void configureFilters(int model, float cutoff, float resonance) noexcept;
     void renderSources(const float* p, const WavetableBank& bank, FilterLaneBatch& batch,
                        uint64_t discreteVersion) noexcept;

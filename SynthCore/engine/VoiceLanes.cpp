@@ -22,6 +22,7 @@
 
 #include <type_traits>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/dsp/AnalogFilterStep-inl.hpp"
 #include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/engine/FilterLanesTanh-inl.hpp"
