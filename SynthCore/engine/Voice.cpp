@@ -327,7 +327,6 @@ void Voice::updateUnison(const float* p, int n, float panOffset) noexcept {
     }
 
     unisonKey_ = UnisonKey{n, detune, width, pan1, pan2, pan3};
-    ++unisonSerial_;
 }
 
 void Voice::configureFilters(int model, float cutoff, float resonance) noexcept {

@@ -237,7 +237,6 @@ private:
         float detune = 0.0f, width = 0.0f, pan1 = 0.0f, pan2 = 0.0f, pan3 = 0.0f;
     } unisonKey_;
     float glideTime_ = -1.0f, glideCoefficient_ = 1.0f;
-    uint32_t unisonSerial_ = 0;  // changes whenever the layers' tuning or pan gains are computed anew
     int configuredModel_ = -1;
     float configuredCutoff_ = 0.0f, configuredResonance_ = 0.0f;
     std::array<float, Whole::count> wholeFrom_{};
