@@ -684,7 +684,6 @@ HWY_AFTER_NAMESPACE();
 #include <cmath>
 #include <cstring>
 
-#include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/model/Parameter.hpp"
 
 namespace nolve {
