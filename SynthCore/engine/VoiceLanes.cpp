@@ -28,6 +28,7 @@
 #include "SynthCore/engine/FilterLanesTanh-inl.hpp"
 #include "SynthCore/engine/OscillatorLanes-inl.hpp"
 #include "SynthCore/engine/VoiceLanes.hpp"
+#include "SynthCore/engine/WavetableLanes-inl.hpp"
 
 HWY_BEFORE_NAMESPACE();
 namespace nolve {
@@ -137,6 +138,18 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     keep(os.phase, phase);
     keep(os.wrapped, hn::IfThenElseZero(wrapped, set(1.0f)));
     return out + r;
+}
+
+// WavetableOscillator::next in the lanes of `active` of a slot (0 or 1); the other lanes keep their state.
+HWY_INLINE V tableNext(VoiceLanes::Wavetables& ws, std::size_t o, M active, std::size_t slot, V frequency, V position,
+                       V morph, V warpAmount, const VoiceLanes::Frame& f) {
+    V phase = ld(ws.phase, o);
+    M wrapped;
+    const V out = wavetableLanes(D(), *f.bank, f.tableA[slot], f.tableB[slot], f.warp[slot], frequency, f.sampleRate,
+                                 position, morph, warpAmount, phase, wrapped);
+    st(ws.phase, o, hn::IfThenElse(active, phase, ld(ws.phase, o)));
+    st(ws.wrapped, o, hn::IfThenElse(active, hn::IfThenElseZero(wrapped, set(1.0f)), ld(ws.wrapped, o)));
+    return out;
 }
 
 // Oversampler::upsample of the lanes' values x; the caller moves the write position on.
@@ -323,6 +336,19 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     const V width3 = set(f.width[2]) + widthMod;
     const V base1 = ld(g.f1, o), base2 = ld(g.f2, o), base3 = ld(g.f3, o);
     const bool retune = g.tuningChanged;
+    // The wavetable settings of slots 1 and 2 with the voices' modulation, as the voice adds them.
+    const VoiceLanes::Control& control = g.control;
+    const Row* positionMods[2] = {&control.positionMod1, &control.positionMod2};
+    const Row* morphMods[2] = {&control.morphMod1, &control.morphMod2};
+    const Row* warpMods[2] = {&control.warpMod1, &control.warpMod2};
+    V position[2] = {hn::Zero(d), hn::Zero(d)}, morph[2] = {hn::Zero(d), hn::Zero(d)};
+    V warpAmount[2] = {hn::Zero(d), hn::Zero(d)};
+    for (std::size_t c = 0; c < 2; ++c) {
+        if (!f.table[c]) continue;
+        position[c] = set(f.position[c]) + ld(*positionMods[c], o);
+        morph[c] = set(f.tableMorph[c]) + ld(*morphMods[c], o);
+        warpAmount[c] = set(f.warpAmount[c]) + ld(*warpMods[c], o);
+    }
     left = hn::Zero(d);
     right = hn::Zero(d);
     V top = hn::Zero(d);
@@ -337,12 +363,24 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const M active = target == 0.0f ? hn::AndNot(level < set(1e-4f), resident) : resident;
         if (hn::AllFalse(d, active)) continue;
         const V ratio = ld(g.ratio[i], o);
-        const V a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
-                                    width1, f, settled, settling);
-        const V s1 = (hn::Zero(d) + a1) * set(f.level[0]);
-        const V a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
-                                    width2, f, settled, settling);
-        const V s2 = (hn::Zero(d) + a2) * set(f.level[1]);
+        // A slot's analog and wavetable sources, blended as renderLayers blends them.
+        const auto mix = [&](V a, std::size_t c, V frequency) {
+            if (!f.table[c]) return hn::Zero(d) + a;
+            const V w = tableNext(g.wav[c][i], o, active, c, frequency, position[c], morph[c], warpAmount[c], f);
+            return w * set(f.blend[c]) + a * set(1.0f - f.blend[c]);
+        };
+        V a1 = hn::Zero(d);
+        if (f.analog[0]) {
+            a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
+                                width1, f, settled, settling);
+        }
+        const V s1 = mix(a1, 0, base1 * ratio) * set(f.level[0]);
+        V a2 = hn::Zero(d);
+        if (f.analog[1]) {
+            a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
+                                width2, f, settled, settling);
+        }
+        const V s2 = mix(a2, 1, base2 * ratio) * set(f.level[1]);
         const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
@@ -715,8 +753,15 @@ const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.os
 bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame& f) noexcept {
     const float mode1 = p[P::osc1Mode];
     const float mode2 = p[P::osc2Mode];
-    // Only while both slots rest on their analog oscillators, with nothing the kernel leaves out.
-    if (mode1 > 0.0f || mode1 < 0.0f || mode2 > 0.0f || mode2 < 0.0f) return false;
+    // Slots 1 and 2 blend their analog and wavetable sources as the modes say (the voices load
+    // once their blends have reached them), with nothing the kernel leaves out.
+    if (!(mode1 >= 0.0f && mode1 <= 1.0f && mode2 >= 0.0f && mode2 <= 1.0f)) return false;
+    f.blend[0] = mode1;
+    f.blend[1] = mode2;
+    for (std::size_t s = 0; s < 2; ++s) {
+        f.analog[s] = f.blend[s] < 1.0f;
+        f.table[s] = f.blend[s] > 0.0f;
+    }
     if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
@@ -732,6 +777,14 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
             frameWavesBPlayable_[s] = playable(discrete_.waveB[s]);
         }
         discrete_.unison = clampInt(truncToInt<int32_t>(p[P::unisonCount]), 1, Voice::layerCount);
+        static constexpr int tablesA[2] = {P::osc1TableA, P::osc2TableA};
+        static constexpr int tablesB[2] = {P::osc1TableB, P::osc2TableB};
+        static constexpr int warps[2] = {P::osc1WarpMode, P::osc2WarpMode};
+        for (std::size_t s = 0; s < 2; ++s) {
+            discrete_.tableA[s] = truncToInt<int32_t>(p[tablesA[s]]);
+            discrete_.tableB[s] = truncToInt<int32_t>(p[tablesB[s]]);
+            discrete_.warp[s] = truncToInt<int32_t>(p[warps[s]]);
+        }
         discrete_.layerTarget = 1.0f / static_cast<float>(discrete_.unison);
     }
     for (std::size_t s = 0; s < 3; ++s) {
@@ -740,12 +793,23 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
         f.morph[s] = clampOr(p[morphs[s]], 0.0f, 1.0f, 0.0f);
         // Waveform B is only heard while the morph is above 0.
         f.morphing[s] = f.morph[s] > 0.0f;
-        if (!frameWavesPlayable_[s] || (f.morphing[s] && !frameWavesBPlayable_[s])) return false;
+        const bool analog = s == 2 || f.analog[s];  // a slot on its wavetable alone plays no waveform
+        if (analog && (!frameWavesPlayable_[s] || (f.morphing[s] && !frameWavesBPlayable_[s]))) return false;
         f.width[s] = p[widths[s]];
         f.level[s] = p[levels[s]];
     }
     f.unison = discrete_.unison;
     f.layerTarget = discrete_.layerTarget;
+    static constexpr int positions[2] = {P::osc1Position, P::osc2Position};
+    static constexpr int warpAmounts[2] = {P::osc1WarpAmount, P::osc2WarpAmount};
+    for (std::size_t s = 0; s < 2; ++s) {
+        f.tableA[s] = discrete_.tableA[s];
+        f.tableB[s] = discrete_.tableB[s];
+        f.warp[s] = discrete_.warp[s];
+        f.position[s] = p[positions[s]];
+        f.tableMorph[s] = p[morphs[s]];
+        f.warpAmount[s] = p[warpAmounts[s]];
+    }
     const float edge = p[P::macroProfile] > 0.5f ? 0.0f : (p[P::macroEdge] - 0.5f) * 0.5f;
     const float d = p[P::drive] + edge;
     f.driveGain = d >= 0.0f ? 1.0f + 5.0f * std::min(d, 1.0f) : 1.0f;
@@ -758,11 +822,14 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
 }
 
 bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcept {
-    if (v.usesLivingMaterials || v.modeBlend1 != 0.0f || v.modeBlend2 != 0.0f || v.filterFade > 0.0f) return false;
+    if (v.usesLivingMaterials || v.filterFade > 0.0f) return false;
+    // Blends still moving (and the phase hand-over at their ends) play through the voice's own code.
+    if (v.modeBlend1 != p[P::osc1Mode] || v.modeBlend2 != p[P::osc2Mode]) return false;
     // An automatic release (a gate) and a sounding transient play through the voice's own code.
     if (v.gateRemaining >= 1 || (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f)) return false;
     if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
     for (std::size_t s = 0; s < 3; ++s) {
+        if (s < 2 && !f.analog[s]) continue;  // its oscillators do not run
         const bool morphing = f.morphing[s];
         for (const Oscillator& o : slot(v, static_cast<int>(s))) {
             if (o.wave != -1 && !playable(o.wave)) return false;
@@ -796,6 +863,13 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
             os.waveB.v[lane] = static_cast<float>(o.waveB);
             os.fromWave.v[lane] = static_cast<float>(o.fromWave);
             os.fromWaveB.v[lane] = static_cast<float>(o.fromWaveB);
+        }
+    }
+    for (std::size_t s = 0; s < 2; ++s) {
+        const Voice::WavetableLayers& tables = s == 0 ? v.wav1 : v.wav2;
+        for (std::size_t k = 0; k < running; ++k) {
+            g.wav[s][k].phase.v[lane] = tables[k].phase;
+            g.wav[s][k].wrapped.v[lane] = tables[k].wrapped ? 1.0f : 0.0f;
         }
     }
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) g.layerGain[k].v[lane] = v.layerGain[k];
@@ -1025,6 +1099,13 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
             o.fromWaveB = static_cast<int32_t>(os.fromWaveB.v[lane]);
         }
     }
+    for (std::size_t s = 0; s < 2; ++s) {
+        Voice::WavetableLayers& tables = s == 0 ? v.wav1 : v.wav2;
+        for (std::size_t k = 0; k < running; ++k) {
+            tables[k].phase = g.wav[s][k].phase.v[lane];
+            tables[k].wrapped = g.wav[s][k].wrapped.v[lane] > 0.0f;
+        }
+    }
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) v.layerGain[k] = g.layerGain[k].v[lane];
     v.layerSpan_ = static_cast<int>(g.span.v[lane]);
 
@@ -1123,6 +1204,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         frameParameters_ = in.parameterVersion;
         updateFrame(voices, p, in.discreteVersion);
     }
+    frame_.bank = in.bank;
     const Frame& frame = frame_;
     const bool supported = frameSupported_;
 

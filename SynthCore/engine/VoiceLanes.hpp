@@ -38,6 +38,11 @@ public:
         Row phase, triangle, dt, morph, fade, residual, wrapped, wave, waveB, fromWave, fromWaveB;
     };
 
+    // One slot's wavetable oscillator of one layer in every lane: WavetableOscillator's fields.
+    struct Wavetables {
+        Row phase, wrapped;
+    };
+
     // One channel's filter; s1...s4 are saturate(z1...z4).
     struct Filter {
         Row z1, z2, z3, z4, s1, s2, s3, s4, ic1, ic2, alpha, g, k, feedback, model;
@@ -72,6 +77,7 @@ public:
 
     struct Group {
         std::array<std::array<Oscillators, layers>, 3> osc;
+        std::array<std::array<Wavetables, layers>, 2> wav;  // slots 1 and 2
         std::array<Row, layers> layerGain, ratio;
         std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
         Row f1, f2, f3, widthMod, span;
@@ -117,6 +123,13 @@ public:
         // Envelope::step's increments for the amplitude, filter and aux envelopes.
         float attackStep[3], decayStep[3], sustain[3];
         float transientSamples;
+        // Slots 1 and 2: the blend every resident voice has reached (0 analog ... 1 wavetable),
+        // whether each source plays, and the wavetable settings before the voices' modulation.
+        float blend[2];
+        bool analog[2], table[2];
+        int32_t tableA[2], tableB[2], warp[2];
+        float position[2], tableMorph[2], warpAmount[2];
+        const WavetableBank* bank;
     };
 
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -29,7 +30,24 @@ struct Performance {
     std::function<std::vector<RenderCommand>(int block)> play;  // every later block's events
     int blocks = 40;
     bool inLanes = true;  // some voices play in the lanes
+    uint64_t leastLaneSamples = 1;  // of the voices' samples, at least these play in the lanes
+    bool importedTable = false;     // the processors play with an imported wavetable
 };
+
+// An imported table of its own shape in every frame.
+Wavetable importedTable() {
+    Wavetable table;
+    table.name = "Lanes";
+    table.id = Uuid::random();
+    table.frames.assign(Wavetable::frameCount, std::vector<float>(Wavetable::cycleSize));
+    for (std::size_t f = 0; f < table.frames.size(); ++f) {
+        for (std::size_t i = 0; i < Wavetable::cycleSize; ++i) {
+            const float x = 6.283185f * static_cast<float>(i) / static_cast<float>(Wavetable::cycleSize);
+            table.frames[f][i] = 0.6f * std::sin(x) + 0.3f * std::sin(static_cast<float>(f + 2) * x);
+        }
+    }
+    return table;
+}
 
 // Of every output sample's bits, both channels, per performance.
 uint64_t expectedFingerprint(const std::string& name) {
@@ -38,6 +56,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"ChangesUnderHeldNotes", 0x62570435bea8f3adull}, {"Wavetables", 0xdd998e7e2522f229ull},
         {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
         {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
+        {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -119,6 +138,40 @@ const std::vector<Performance>& performances() {
                         ? std::vector<RenderCommand>{parameter(3, P::osc1Mode, 0.0f), parameter(9, P::osc2Mode, 0.0f)}
                         : std::vector<RenderCommand>{};
          }},
+        // Both slots on their wavetables, position, morph and warp modulated per voice through the
+        // matrix, the warp modes in turn, and slot 2's mode switched to its analog oscillator and
+        // back under held notes (the blends move in the voices' own code, then the lanes go on).
+        {"WavetableVoices",
+         with({parameter(0, P::unisonCount, 3.0f), parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc1TableA, 1.0f),
+               parameter(0, P::osc1TableB, 2.0f), parameter(0, P::osc1Morph, 0.3f), parameter(0, P::osc1Position, 0.2f),
+               parameter(0, P::osc2Mode, 1.0f), parameter(0, P::osc2TableA, 3.0f), parameter(0, P::osc2TableB, 3.0f),
+               parameter(0, P::osc2WarpMode, 4.0f), parameter(0, P::osc2WarpAmount, 0.4f),
+               parameter(0, P::osc2Position, 0.7f), parameter(0, P::mod1Source, 1.0f),
+               parameter(0, P::mod1Destination, 6.0f), parameter(0, P::mod1Amount, 0.5f),
+               parameter(0, P::mod2Source, 2.0f), parameter(0, P::mod2Destination, 8.0f),
+               parameter(0, P::mod2Amount, 0.7f), parameter(0, P::mod3Source, 4.0f),
+               parameter(0, P::mod3Destination, 10.0f), parameter(0, P::mod3Amount, 0.6f),
+               parameter(0, P::mod4Source, 5.0f), parameter(0, P::mod4Destination, 11.0f),
+               parameter(0, P::mod4Amount, 0.3f)},
+              chord(12, 40, 3)),
+         [](int block) {
+             std::vector<RenderCommand> e{parameter(20, P::osc1WarpMode, static_cast<float>((block / 4) % 5)),
+                                          parameter(40, P::osc1WarpAmount, 0.1f * static_cast<float>(block % 11))};
+             if (block == 12) e.push_back(parameter(100, P::osc2Mode, 0.0f));
+             if (block == 22) e.push_back(parameter(300, P::osc2Mode, 1.0f));
+             if (block == 18) e = with(e, chord(3, 70, 4, 50));
+             if (block == 30) e.push_back(parameter(10, P::osc1Position, 0.9f));
+             return e;
+         },
+         40, true, 40 * 512 * 10},
+        // An imported table against a factory one in slot 1, slot 2 on its analog oscillator.
+        {"ImportedWavetable",
+         with({parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc1TableA, 4.0f), parameter(0, P::osc1TableB, 0.0f),
+               parameter(0, P::osc1Morph, 0.4f), parameter(0, P::osc1Position, 0.5f), parameter(0, P::osc1WarpMode, 2.0f),
+               parameter(0, P::osc1WarpAmount, 0.5f), parameter(0, P::mod1Source, 1.0f),
+               parameter(0, P::mod1Destination, 9.0f), parameter(0, P::mod1Amount, 0.4f)},
+              chord(8, 45, 4)),
+         nothing, 30, true, 30 * 512 * 7, true},
         {"LivingMaterials", with({parameter(0, P::livingMaterialsVersion, 1.0f)}, chord(6, 50, 4)),
          [](int block) {
              return block == 15 ? std::vector<RenderCommand>{parameter(0, P::livingMaterialsVersion, 0.0f),
@@ -163,6 +216,10 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
         SCOPED_TRACE(hwy::TargetName(target));
         EngineRig lanes;
         EngineRig reference;
+        if (performance.importedTable) {
+            lanes.sp().installWavetable(importedTable());
+            reference.sp().installWavetable(importedTable());
+        }
         Access::laneVoices(reference.sp()) = false;
         bool sounded = false;
         uint64_t fingerprint = 0xcbf29ce484222325ull;
@@ -187,6 +244,9 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
             EXPECT_EQ(fingerprint, expectedFingerprint(performance.name)) << "the sound changed";
         }
         EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
+        if (performance.inLanes) {
+            EXPECT_GE(Access::laneSamples(lanes.sp()), performance.leastLaneSamples);
+        }
         EXPECT_EQ(Access::laneSamples(reference.sp()), 0u);
     }
 }
