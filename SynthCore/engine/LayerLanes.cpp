@@ -22,6 +22,7 @@
 #include <hwy/highway.h>
 
 #include "SynthCore/engine/OscillatorLanes-inl.hpp"
+#include "SynthCore/engine/WavetableLanes-inl.hpp"
 
 #include <bit>
 #include <cmath>
@@ -228,97 +229,20 @@ HWY_INLINE V oscillatorLanes(Oscillator* o, VI offsets, M run, int32_t wave, int
     return value + r;
 }
 
-// WavetableOscillator::mipLevel.
-HWY_INLINE VI mipLevels(V frequency, float sampleRate) {
-    const DI di;
-    const float harmonics = 0.46f * sampleRate;
-    const V h = hn::IfThenElse(frequency >= set(1.0f), set(harmonics) / frequency, set(harmonics));
-    const V ratio = set(512.0f) / hn::IfThenElse(h < set(1.0f), set(1.0f), h);
-    const VI bits = hn::BitCast(di, ratio);
-    const VI exponent = hn::ShiftRight<23>(bits) - seti(127);
-    const VI level = exponent + hn::IfThenElseZero(hn::And(bits, seti(0x7FFFFF)) != hn::Zero(di), seti(1));
-    const VI held = hn::Min(hn::Max(level, hn::Zero(di)), seti(WavetableBank::levelCount - 1));
-    return hn::IfThenElseZero(hn::RebindMask(di, ratio > set(1.0f)), held);
-}
-
-// WavetableOscillator::read of lanes whose frames start at `start` samples into the table.
-HWY_INLINE V readLanes(const float* table, VI start, VI i0, VI i1, V fr, float pf) {
-    const D d;
-    const VI upper = start + seti(WavetableBank::levelCount * WavetableBank::cycleSize);
-    const V lo0 = hn::GatherIndex(d, table, start + i0);
-    const V lo1 = hn::GatherIndex(d, table, start + i1);
-    const V hi0 = hn::GatherIndex(d, table, upper + i0);
-    const V hi1 = hn::GatherIndex(d, table, upper + i1);
-    const V v0 = lo0 + (lo1 - lo0) * fr;
-    const V v1 = hi0 + (hi1 - hi0) * fr;
-    return v0 + (v1 - v0) * set(pf);
-}
-
 // WavetableOscillator::next in the lanes of the chunk at `at` of the layers `o`; the running layers' fields
 // are written.
 HWY_INLINE V tableLanes(WavetableOscillator* o, VI offsets, M run, const WavetableBank& bank, int32_t tableA,
                         int32_t tableB, int32_t warpMode, V frequency, float sampleRate, float position, float morph,
                         float warpAmount, int at) {
     const D d;
-    const DI di;
-    const V inc = clampLanes(frequency / set(sampleRate), 0.0f, 0.49f, 0.0f);
-    const float amount = clampLow(warpAmount, 0.0f, 1.0f);
     const V p = hn::GatherOffset(d, &o->phase, offsets);
-    V x = p;
-    if (warpMode == 2) {
-        const V mirror = set(1.0f) - p;
-        x = p + (set(2.0f) * hn::IfThenElse(mirror < p, mirror, p) - p) * set(amount);
-    } else if (warpMode == 1 || warpMode == 3) {
-        x = eachLane(p, [&](float v) { return WavetableOscillator::warpedPosition(warpMode, v, amount); });
-    }
-
-    const int32_t last = bank.tableCount() - 1;
-    const int32_t a = clampInt(tableA, 0, last);
-    const int32_t b = clampInt(tableB, 0, last);
-
-    const float q = clampLow(position, 0.0f, 1.0f) * 7.0f;
-    const int32_t f0 = std::min(truncToInt<int32_t>(q), 6);
-    const float pf = q - static_cast<float>(f0);
-
-    const VI start = hn::ShiftLeft<10>(seti(f0 * WavetableBank::levelCount) + mipLevels(frequency, sampleRate));
-    static_assert(WavetableBank::cycleSize == 1 << 10);
-
-    const V s = x * set(1024.0f);
-    VI whole;
-    if (hn::AllTrue(d, hn::Abs(s) < set(1073741824.0f))) {
-        whole = hn::ConvertTo(di, s);
-    } else {
-        // NaN and huge positions: truncToInt's saturation, lane by lane.
-        alignas(64) float v[room];
-        alignas(64) int32_t w[room];
-        hn::Store(s, d, v);
-        for (std::size_t j = 0; j < hn::Lanes(d); ++j) w[j] = truncToInt<int32_t>(v[j]);
-        whole = hn::Load(di, w);
-    }
-    const VI i0 = hn::And(whole, seti(1023));
-    const VI i1 = hn::And(whole + seti(1), seti(1023));
-    const V fr = s - hn::ConvertTo(d, whole);
-
-    V out = readLanes(WavetableOscillator::cycles(bank, a), start, i0, i1, fr, pf);
-    if (b != a) {
-        out = out + (readLanes(WavetableOscillator::cycles(bank, b), start, i0, i1, fr, pf) - out) *
-                        set(clampLow(morph, 0.0f, 1.0f));
-    }
-
-    V phase = p + inc;
-    const M wrapped = phase >= set(1.0f);
-    phase = hn::IfThenElse(wrapped, phase - set(1.0f), phase);
+    V phase = p;
+    M wrapped;
+    const V out = wavetableLanes(d, bank, tableA, tableB, warpMode, frequency, sampleRate, set(position), set(morph),
+                                 set(warpAmount), phase, wrapped);
     const V oldWrapped = hn::GatherOffset(d, reinterpret_cast<const float*>(&o->wrapped), offsets);
     storePairs(hn::IfThenElse(run, phase, p), flags(run, wrapped, oldWrapped), o + at,
                static_cast<std::size_t>(layers - at));
-
-    if (warpMode == 4 && warpAmount > 0.0f) {
-        const float depth = std::min(warpAmount, 1.0f);
-        const float steps = std::exp2(7.0f - 5.0f * depth);
-        const V v = set(steps) * out;
-        const V rounded = hn::Trunc(v + hn::CopySign(set(0.49999997f), v)) / set(steps);
-        out = out + (rounded - out) * set(depth);
-    }
     return out;
 }
 
