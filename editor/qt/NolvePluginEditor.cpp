@@ -2,7 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -17,6 +17,7 @@
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
 #include "editor/qt/EditorStyle.hpp"
+#include "editor/qt/PopupListWidget.hpp"
 
 namespace nolve::qt {
 
@@ -107,6 +108,7 @@ public:
     PresetButton(NolvePluginEditor& editor, QWidget* parent = nullptr) : QWidget(parent), editor_(editor) {
         setFixedSize(245, 36);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(toQString(EditorTexts::presetMenuLabel));
         refreshTexts();
     }
@@ -137,11 +139,31 @@ protected:
         const QString shown = QFontMetricsF(nameFont).elidedText(name_, Qt::ElideRight, width());
         painter.drawText(QRectF(0.0, 17.0, width(), 18.0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          shown);
+        if (hasFocus()) {
+            painter.setPen(QPen(toQColor(EditorPalette::accent), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5.0, 5.0);
+        }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-        auto menu = editor_.makePresetMenu();
-        menu->exec(mapToGlobal(QPoint(0, height())));
+        editor_.openPresetMenu();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            editor_.openPresetMenu();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
     }
 
 private:
@@ -255,7 +277,8 @@ private:
         for (std::size_t i = 0; i < cards_.size(); ++i) {
             const auto row = static_cast<int>(static_cast<std::int64_t>(i) / columns);
             const auto column = static_cast<int>(static_cast<std::int64_t>(i) % columns);
-            grid_->addWidget(cards_[i], row, column, Qt::AlignTop);
+            // A card shorter than its row sits in the row's middle.
+            grid_->addWidget(cards_[i], row, column, Qt::AlignVCenter);
         }
         for (int c = 0; c < static_cast<int>(columns); ++c) grid_->setColumnStretch(c, 1);
     }
@@ -282,7 +305,8 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     palette.setColor(QPalette::Highlight, toQColor(EditorPalette::accent));
     setPalette(palette);
     setAutoFillBackground(true);
-    setMinimumSize(480, 320);
+    setMinimumSize(static_cast<int>(EditorMetrics::minimumWidth), static_cast<int>(EditorMetrics::minimumHeight));
+
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -439,16 +463,14 @@ QWidget* NolvePluginEditor::sectionButton(EditorSection section) const {
     return nullptr;
 }
 
-std::unique_ptr<QMenu> NolvePluginEditor::makePresetMenu() {
-    auto menu = std::make_unique<QMenu>();
-    menu->setAccessibleName(toQString(EditorTexts::presetMenuLabel));
-    const auto& presets = FactoryPresets::all();
-    for (std::size_t i = 0; i < presets.size(); ++i) {
-        QAction* action = menu->addAction(toQString(FactorySoundPacks::hostName(presets[i])));
-        const auto index = static_cast<std::int64_t>(i);
-        QObject::connect(action, &QAction::triggered, this, [this, index] { model_.selectPreset(index); });
-    }
-    return menu;
+PopupListWidget* NolvePluginEditor::openPresetMenu(std::optional<QRect> screen) {
+    std::vector<QString> names;
+    for (const Patch& preset : FactoryPresets::all()) names.push_back(toQString(FactorySoundPacks::hostName(preset)));
+    auto* list = new PopupListWidget(std::move(names), model_.selectedPreset.get(),
+                                     editorFont(12, QFont::Normal, FontDesign::system), presetButton_);
+    list->chosen = [this](std::int64_t index) { model_.selectPreset(index); };
+    list->open(QRect(presetButton_->mapToGlobal(QPoint(0, 0)), presetButton_->size()), screen);
+    return list;
 }
 
 void NolvePluginEditor::modelPublished() {
