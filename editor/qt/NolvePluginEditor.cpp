@@ -139,11 +139,8 @@ protected:
         const QString shown = QFontMetricsF(nameFont).elidedText(name_, Qt::ElideRight, width());
         painter.drawText(QRectF(0.0, 17.0, width(), 18.0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          shown);
-        if (hasFocus()) {
-            painter.setPen(QPen(toQColor(EditorPalette::accent), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5.0, 5.0);
-        }
+        // The label's texts start at its leading edge, so its focus mark is a line under them.
+        if (hasFocus()) painter.fillRect(QRectF(0.0, height() - 1.5, width(), 1.5), toQColor(EditorPalette::accent));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
@@ -315,6 +312,8 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     root->addWidget(new Rule(false));
 
     scroll_ = new QScrollArea();
+    // Tab stops at the controls inside, and the area scrolls to show the focused one.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -376,6 +375,10 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     timer_.setInterval(refreshIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { model_.refresh(); });
     timer_.start();
+    // The window itself holds the keyboard focus when it opens, so no control shows a focus ring
+    // until Tab (or a click on an adjustable control) gives it one.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 NolvePluginEditor::~NolvePluginEditor() {
@@ -507,6 +510,15 @@ WindowDescription NolvePluginEditor::describe() const {
         out.grids.push_back(std::move(described));
     }
     return out;
+}
+
+void NolvePluginEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A window manager keeps a window at its minimum size; without one (a bare X server) the
+    // window could be made smaller than the header needs, so it is held here.
+    if (isWindow() && (width() < minimumWidth() || height() < minimumHeight())) {
+        resize(size().expandedTo(minimumSize()));
+    }
 }
 
 void NolvePluginEditor::paintEvent(QPaintEvent*) {

@@ -252,11 +252,14 @@ TEST_F(EditorCards, TabReachesSwitchesAndStepsAndTheirKeysWork) {
     mode->setFocus(Qt::TabFocusReason);
     QTest::keyClick(mode, Qt::Key_Space);
     EXPECT_EQ(window->model().value(Parameter::osc1Mode), 1.0f);
+    // The rows were rebuilt for the wavetable mode; the focus stays on the switch.
+    EXPECT_TRUE(controlOf<SwitchWidget>(cardTitled("OSCILLATOR 01"), ControlKind::toggle)->hasFocus());
     EditorCardWidget* sequencer = cardTitled("STEP SEQUENCER");
     auto* third = controlOf<CardControlWidget>(sequencer, ControlKind::stepButton, 2);
     third->setFocus(Qt::TabFocusReason);
     QTest::keyClick(third, Qt::Key_Return);
     EXPECT_EQ(sequencer->state().selected, 2);
+    EXPECT_TRUE(controlOf<CardControlWidget>(sequencer, ControlKind::stepButton, 2)->hasFocus());
     auto* pitch = controlOf<CardControlWidget>(sequencer, ControlKind::stepSlider, 0);
     const std::int64_t note = window->model().steps.get()[2].note;
     pitch->setFocus(Qt::TabFocusReason);
