@@ -32,26 +32,27 @@ std::string optionText(const std::vector<std::string>& options, float value) {
     return std::to_string(index);
 }
 
-ControlSpec knob(const std::vector<float>& values, Parameter parameter, std::string label, double size,
-                 EditorTint tint) {
+// A control bound to a parameter, showing its formatted value.
+ControlSpec bound(ControlKind kind, const std::vector<float>& values, Parameter parameter, std::string label,
+                  EditorTint tint = EditorTint::accent) {
     ControlSpec c;
-    c.kind = ControlKind::knob;
+    c.kind = kind;
     c.parameter = parameter;
     c.label = std::move(label);
-    c.size = size;
     c.tint = tint;
     c.value = formatParameterValue(parameter, valueOf(values, parameter));
     return c;
 }
 
-ControlSpec slider(const std::vector<float>& values, Parameter parameter, std::string label, EditorTint tint) {
-    ControlSpec c;
-    c.kind = ControlKind::slider;
-    c.parameter = parameter;
-    c.label = std::move(label);
-    c.tint = tint;
-    c.value = formatParameterValue(parameter, valueOf(values, parameter));
+ControlSpec knob(const std::vector<float>& values, Parameter parameter, std::string label, double size,
+                 EditorTint tint) {
+    ControlSpec c = bound(ControlKind::knob, values, parameter, std::move(label), tint);
+    c.size = size;
     return c;
+}
+
+ControlSpec slider(const std::vector<float>& values, Parameter parameter, std::string label, EditorTint tint) {
+    return bound(ControlKind::slider, values, parameter, std::move(label), tint);
 }
 
 ControlSpec choice(const std::vector<float>& values, Parameter parameter, std::vector<std::string> options,
@@ -109,6 +110,22 @@ RowSpec row(std::string name, std::vector<ControlSpec> controls, bool fullWidth 
     return r;
 }
 
+// One knob of a knob row; a size of 0 takes the row's.
+struct KnobEntry {
+    Parameter parameter;
+    const char* label;
+    double size = 0.0;
+};
+
+// A full-width row of knobs of one size and tint, then any further controls.
+RowSpec knobRow(const std::vector<float>& v, std::string name, double size, EditorTint tint,
+                std::initializer_list<KnobEntry> knobs, std::vector<ControlSpec> after = {}) {
+    std::vector<ControlSpec> controls;
+    for (const KnobEntry& k : knobs) controls.push_back(knob(v, k.parameter, k.label, k.size > 0.0 ? k.size : size, tint));
+    for (ControlSpec& c : after) controls.push_back(std::move(c));
+    return row(std::move(name), std::move(controls), true);
+}
+
 std::vector<std::string> labelsOf(auto cases) {
     std::vector<std::string> out;
     for (const auto c : cases) out.emplace_back(label(c));
@@ -150,10 +167,7 @@ void oscillatorRows(CardSpec& card, const std::vector<float>& v, int number) {
     card.rows.push_back(row("preview", {wave(truncToInt<std::int64_t>(valueOf(v, waveA)),
                                              truncToInt<std::int64_t>(valueOf(v, waveB)), valueOf(v, morph), false)}));
     card.rows.push_back(row("morph", {slider(v, morph, "A / B", accent)}));
-    card.rows.push_back(row("tuning",
-                            {knob(v, at(b + 1), "Level", 38, accent), knob(v, at(b + 2), "Tune", 38, accent),
-                             knob(v, at(b + 3), "Fine", 38, accent)},
-                            true));
+    card.rows.push_back(knobRow(v, "tuning", 38, accent, {{at(b + 1), "Level"}, {at(b + 2), "Tune"}, {at(b + 3), "Fine"}}));
     if (!wavetable) card.rows.push_back(row("width", {slider(v, at(b + 4), "Width", accent)}));
     card.rows.push_back(row("pan", {slider(v, at(b + 5), "Pan", accent)}));
 }
@@ -165,11 +179,9 @@ void filterRows(CardSpec& card, const std::vector<float>& v) {
     ControlSpec response = wave(3, 3, 0.0f, true);
     response.label = "FILTER RESPONSE";
     card.rows.push_back(row("response", {response}));
-    card.rows.push_back(
-        row("knobs",
-            {knob(v, Parameter::cutoff, "Cutoff", 46, mint), knob(v, Parameter::resonance, "Resonance", 38, mint),
-             knob(v, Parameter::drive, "Drive", 38, mint)},
-            true));
+    card.rows.push_back(knobRow(v, "knobs", 38, mint,
+                                {{Parameter::cutoff, "Cutoff", 46}, {Parameter::resonance, "Resonance"},
+                                 {Parameter::drive, "Drive"}}));
     card.rows.push_back(row("envelope", {slider(v, Parameter::filterEnvelope, "Env", mint)}));
     card.rows.push_back(row("keyTrack", {slider(v, Parameter::keyTrack, "Key", mint)}));
 }
@@ -184,11 +196,9 @@ void envelopeRows(CardSpec& card, const std::vector<float>& v, int selected) {
     ControlSpec shape = plain(ControlKind::envelopeShape);
     shape.sustain = valueOf(v, at(first + 2));
     card.rows.push_back(row("shape", {shape}));
-    const EditorTint mint = EditorTint::mint;
-    card.rows.push_back(row("knobs",
-                            {knob(v, at(first), "Attack", 38, mint), knob(v, at(first + 1), "Decay", 38, mint),
-                             knob(v, at(first + 2), "Sustain", 38, mint), knob(v, at(first + 3), "Release", 38, mint)},
-                            true));
+    card.rows.push_back(knobRow(v, "knobs", 38, EditorTint::mint,
+                                {{at(first), "Attack"}, {at(first + 1), "Decay"}, {at(first + 2), "Sustain"},
+                                 {at(first + 3), "Release"}}));
 }
 
 void lfoRows(CardSpec& card, const std::vector<float>& v, int selected) {
@@ -220,22 +230,16 @@ void lfoRows(CardSpec& card, const std::vector<float>& v, int selected) {
 void effectsRows(CardSpec& card, const std::vector<float>& v) {
     const EditorTint accent = EditorTint::accent;
     const EditorTint mint = EditorTint::mint;
-    card.rows.push_back(
-        row("echo",
-            {knob(v, Parameter::delayMix, "Echo", 38, accent), knob(v, Parameter::delayTime, "Time", 38, accent),
-             knob(v, Parameter::delayFeedback, "Feedback", 38, accent)},
-            true));
+    card.rows.push_back(knobRow(v, "echo", 38, accent,
+                                {{Parameter::delayMix, "Echo"}, {Parameter::delayTime, "Time"},
+                                 {Parameter::delayFeedback, "Feedback"}}));
     card.rows.push_back(row("divider", {plain(ControlKind::divider)}));
-    card.rows.push_back(row("room",
-                            {knob(v, Parameter::roomMix, "Room", 38, mint),
-                             knob(v, Parameter::roomSize, "Size", 38, mint), toggle(v, Parameter::delaySync, "SYNC")},
-                            true));
+    card.rows.push_back(knobRow(v, "room", 38, mint, {{Parameter::roomMix, "Room"}, {Parameter::roomSize, "Size"}},
+                                {toggle(v, Parameter::delaySync, "SYNC")}));
     card.rows.push_back(row("divider", {plain(ControlKind::divider)}));
-    card.rows.push_back(
-        row("chorus",
-            {knob(v, Parameter::chorusMix, "Chorus", 38, accent), knob(v, Parameter::chorusRate, "Rate", 38, accent),
-             knob(v, Parameter::chorusDepth, "Depth", 38, accent)},
-            true));
+    card.rows.push_back(knobRow(v, "chorus", 38, accent,
+                                {{Parameter::chorusMix, "Chorus"}, {Parameter::chorusRate, "Rate"},
+                                 {Parameter::chorusDepth, "Depth"}}));
 }
 
 void matrixRows(CardSpec& card, const std::vector<float>& v) {
@@ -276,27 +280,21 @@ void motionRows(CardSpec& card, const std::vector<float>& v) {
 
 void macroRows(CardSpec& card, const std::vector<float>& v) {
     const bool living = macrosUseLivingMaterials(v);
-    const EditorTint mint = EditorTint::mint;
-    card.rows.push_back(
-        row("knobs",
-            {knob(v, Parameter::macroBrightness, living ? "Material" : "Brightness", 52, mint),
-             knob(v, Parameter::macroEdge, living ? "Attack" : "Edge", 52, mint),
-             knob(v, Parameter::macroMotion, "Motion", 52, mint), knob(v, Parameter::macroSpace, "Space", 52, mint)},
-            true));
+    card.rows.push_back(knobRow(v, "knobs", 52, EditorTint::mint,
+                                {{Parameter::macroBrightness, living ? "Material" : "Brightness"},
+                                 {Parameter::macroEdge, living ? "Attack" : "Edge"},
+                                 {Parameter::macroMotion, "Motion"},
+                                 {Parameter::macroSpace, "Space"}}));
 }
 
 void voiceRows(CardSpec& card, const std::vector<float>& v) {
     const EditorTint accent = EditorTint::accent;
-    card.rows.push_back(
-        row("voice",
-            {knob(v, Parameter::polyphony, "Voices", 38, accent), knob(v, Parameter::glide, "Glide", 38, accent),
-             knob(v, Parameter::drift, "Drift", 38, accent)},
-            true));
-    card.rows.push_back(
-        row("unison",
-            {knob(v, Parameter::unisonCount, "Unison", 38, accent),
-             knob(v, Parameter::unisonDetune, "Detune", 38, accent), knob(v, Parameter::spread, "Spread", 38, accent)},
-            true));
+    card.rows.push_back(knobRow(v, "voice", 38, accent,
+                                {{Parameter::polyphony, "Voices"}, {Parameter::glide, "Glide"},
+                                 {Parameter::drift, "Drift"}}));
+    card.rows.push_back(knobRow(v, "unison", 38, accent,
+                                {{Parameter::unisonCount, "Unison"}, {Parameter::unisonDetune, "Detune"},
+                                 {Parameter::spread, "Spread"}}));
     card.rows.push_back(row("legato", {toggle(v, Parameter::legato, "LEGATO")}));
 }
 
@@ -307,9 +305,7 @@ void arpRows(CardSpec& card, const std::vector<float>& v) {
     card.rows.push_back(row("direction", {choice(v, Parameter::arpMode,
                                                  {"Up", "Down", "Up / Down", "Random", "Pattern"}, "Arp direction")}));
     card.rows.push_back(
-        row("knobs",
-            {knob(v, Parameter::arpOctaves, "Octaves", 38, accent), knob(v, Parameter::arpGate, "Gate", 38, accent)},
-            true));
+        knobRow(v, "knobs", 38, accent, {{Parameter::arpOctaves, "Octaves"}, {Parameter::arpGate, "Gate"}}));
 }
 
 ControlSpec stepSlider(std::string label, float value, float lower, float upper) {
@@ -360,6 +356,37 @@ void sequencerRows(CardSpec& card, const std::vector<float>& v, const std::vecto
     card.rows.push_back(std::move(editor));
 }
 
+struct CardHeading {
+    CardKind kind;
+    std::string title;  // the oscillator's number follows it
+    std::string detail;
+    EditorTint tint;
+};
+
+// Each card's title, detail and tint as the mirror leaves them at Init.
+const CardHeading& cardHeading(CardKind kind) {
+    using K = CardKind;
+    const EditorTint accent = EditorTint::accent;
+    const EditorTint mint = EditorTint::mint;
+    static const CardHeading headings[] = {
+        {K::oscillator, "OSCILLATOR ", "ANALOG", accent},
+        {K::filter, "CHARACTER FILTER", "2\u00D7 OVERSAMPLED", mint},
+        {K::envelope, "ENVELOPE SHAPER", "ADSR", mint},
+        {K::lfo, "LOW FREQUENCY", "FREE RUN", mint},
+        {K::effects, "SPACE & ECHO", "STEREO", accent},
+        {K::matrix, "MODULATION MATRIX", "4 BIPOLAR ROUTES", mint},
+        {K::motion, "MOTION LANE", "16 STEPS", mint},
+        {K::macros, "PERFORMANCE MACROS", "CENTER = ORIGINAL SOUND", mint},
+        {K::voice, "VOICE ARCHITECTURE", "24 VOICES", accent},
+        {K::arp, "ARPEGGIATOR", "HOST MIDI", accent},
+        {K::sequencer, "STEP SEQUENCER", "16 STEPS \u00B7 ROOT C3", accent},
+    };
+    for (const CardHeading& heading : headings) {
+        if (heading.kind == kind) return heading;
+    }
+    return headings[0];
+}
+
 }  // namespace
 
 std::string_view controlKindName(ControlKind kind) {
@@ -401,66 +428,21 @@ CardSpec describeCard(CardKind kind, const CardState& state, const std::vector<f
                       const std::vector<SequenceStep>& steps) {
     CardSpec card;
     card.kind = kind;
-    switch (kind) {
-    case CardKind::oscillator:
-        card.title = "OSCILLATOR " + twoDigits(state.number);
+    const CardHeading& heading = cardHeading(kind);
+    card.title = heading.title;
+    card.detail = heading.detail;
+    card.tint = heading.tint;
+    // The headings that follow the mirror or the card's own choices.
+    if (kind == CardKind::oscillator) {
+        card.title += twoDigits(state.number);
         card.detail = oscillatorIsWavetable(values, state.number) ? "WAVETABLE"
                       : state.number == 1                         ? "MASTER"
                                                                   : "ANALOG";
-        card.tint = EditorTint::accent;
-        break;
-    case CardKind::filter:
-        card.title = "CHARACTER FILTER";
-        card.detail = "2\u00D7 OVERSAMPLED";
-        card.tint = EditorTint::mint;
-        break;
-    case CardKind::envelope:
-        card.title = "ENVELOPE SHAPER";
-        card.detail = "ADSR";
-        card.tint = EditorTint::mint;
-        break;
-    case CardKind::lfo:
-        card.title = "LOW FREQUENCY";
-        card.detail = lfoIsSynced(values, state.selected) ? "TEMPO SYNC" : "FREE RUN";
-        card.tint = EditorTint::mint;
-        break;
-    case CardKind::effects:
-        card.title = "SPACE & ECHO";
-        card.detail = "STEREO";
-        card.tint = EditorTint::accent;
-        break;
-    case CardKind::matrix:
-        card.title = "MODULATION MATRIX";
-        card.detail = "4 BIPOLAR ROUTES";
-        card.tint = EditorTint::mint;
-        break;
-    case CardKind::motion:
-        card.title = "MOTION LANE";
-        card.detail = "16 STEPS";
-        card.tint = EditorTint::mint;
-        break;
-    case CardKind::macros: {
-        const bool living = macrosUseLivingMaterials(values);
-        card.title = living ? "LIVING MATERIALS" : "PERFORMANCE MACROS";
-        card.detail = living ? "" : "CENTER = ORIGINAL SOUND";
-        card.tint = EditorTint::mint;
-        break;
-    }
-    case CardKind::voice:
-        card.title = "VOICE ARCHITECTURE";
-        card.detail = "24 VOICES";
-        card.tint = EditorTint::accent;
-        break;
-    case CardKind::arp:
-        card.title = "ARPEGGIATOR";
-        card.detail = "HOST MIDI";
-        card.tint = EditorTint::accent;
-        break;
-    case CardKind::sequencer:
-        card.title = "STEP SEQUENCER";
-        card.detail = "16 STEPS \u00B7 ROOT C3";
-        card.tint = EditorTint::accent;
-        break;
+    } else if (kind == CardKind::lfo && lfoIsSynced(values, state.selected)) {
+        card.detail = "TEMPO SYNC";
+    } else if (kind == CardKind::macros && macrosUseLivingMaterials(values)) {
+        card.title = "LIVING MATERIALS";
+        card.detail = "";
     }
     switch (kind) {
     case CardKind::oscillator: oscillatorRows(card, values, state.number); break;

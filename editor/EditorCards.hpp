@@ -15,24 +15,6 @@
 
 namespace nolve {
 
-enum class ControlKind {
-    knob,
-    slider,
-    choice,
-    toggle,         // EditorSwitch
-    wave,           // EditorWave
-    envelopeShape,  // the envelope card's picture
-    tab,            // a tab button of the envelope or LFO card
-    text,           // a fixed text (route number, step heading)
-    symbol,         // a system symbol (the matrix arrow)
-    spacer,         // a flexible spacer
-    divider,        // a line-coloured rule
-    motionStep,     // EditorMotionStep
-    stepButton,     // a step button of the sequencer strip
-    stepToggle,     // the step editor's "Enabled" button
-    stepSlider,     // StepSlider
-};
-
 std::string_view controlKindName(ControlKind kind);
 
 struct ControlSpec {

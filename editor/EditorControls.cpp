@@ -48,8 +48,86 @@ void KnobControl::dragEnded() {
 
 void KnobControl::resetToDefault() { model_->setValue(parameter_.initValue(), parameter_); }
 
+namespace {
+
+// `next` is the adjusted value, already normalised as the model will store it; where it equals
+// the current value on a whole-number control, one whole step that way (within lo...hi).
+float wholeStepWhereStuck(float current, float next, bool whole, bool increment, float lo, float hi) {
+    if (!whole || next != current) return next;
+    return clampLow(current + (increment ? 1.0f : -1.0f), lo, hi);
+}
+
+}  // namespace
+
+float knobAdjustedValue(Parameter parameter, float value, bool increment) {
+    const double t = knobPosition(parameter, value) + (increment ? knobAdjustStep : -knobAdjustStep);
+    const float current = parameter.normalise(value);
+    const ParameterRange range = parameter.range();
+    return wholeStepWhereStuck(current, parameter.normalise(knobValue(parameter, t)), parameter.isDiscrete(),
+                               increment, range.lower, range.upper);
+}
+
+float sliderAdjustedValue(Parameter parameter, float value, bool increment) {
+    const ParameterRange range = parameter.range();
+    const float step = (range.upper - range.lower) * static_cast<float>(knobAdjustStep);
+    const float current = parameter.normalise(value);
+    return wholeStepWhereStuck(current, parameter.normalise(current + (increment ? step : -step)),
+                               parameter.isDiscrete(), increment, range.lower, range.upper);
+}
+
+float stepSliderAdjustedValue(float value, float lower, float upper, bool whole, bool increment) {
+    const auto settle = [&](float v) {
+        const float inside = clampLow(v, lower, upper);
+        return whole ? static_cast<float>(roundToInt<std::int64_t>(inside)) : inside;
+    };
+    const float step = (upper - lower) * static_cast<float>(knobAdjustStep);
+    const float current = settle(value);
+    return wholeStepWhereStuck(current, settle(current + (increment ? step : -step)), whole, increment, lower,
+                               upper);
+}
+
 void KnobControl::adjust(bool increment) {
-    setNormalizedPosition(normalizedPosition() + (increment ? knobAdjustStep : -knobAdjustStep));
+    model_->setValue(knobAdjustedValue(parameter_, model_->value(parameter_), increment), parameter_);
+}
+
+bool takesFocus(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::knob:
+    case ControlKind::slider:
+    case ControlKind::choice:
+    case ControlKind::toggle:
+    case ControlKind::tab:
+    case ControlKind::motionStep:
+    case ControlKind::stepButton:
+    case ControlKind::stepToggle:
+    case ControlKind::stepSlider: return true;
+    default: return false;
+    }
+}
+
+bool focusesOnClick(ControlKind kind) {
+    return kind == ControlKind::knob || kind == ControlKind::slider || kind == ControlKind::motionStep ||
+           kind == ControlKind::stepSlider;
+}
+
+KeyCommand keyCommand(ControlKind kind, ControlKey key) {
+    const bool press = key == ControlKey::space || key == ControlKey::enter;
+    switch (kind) {
+    case ControlKind::knob:
+    case ControlKind::slider:
+    case ControlKind::motionStep:
+    case ControlKind::stepSlider:
+        if (key == ControlKey::up || key == ControlKey::right) return KeyCommand::increment;
+        if (key == ControlKey::down || key == ControlKey::left) return KeyCommand::decrement;
+        return KeyCommand::none;
+    case ControlKind::choice:
+        return press || key == ControlKey::up || key == ControlKey::down ? KeyCommand::open : KeyCommand::none;
+    case ControlKind::toggle:
+    case ControlKind::tab:
+    case ControlKind::stepButton:
+    case ControlKind::stepToggle: return press ? KeyCommand::press : KeyCommand::none;
+    default: return KeyCommand::none;
+    }
 }
 
 DialGeometry dialGeometry(double position) {

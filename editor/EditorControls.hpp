@@ -14,6 +14,25 @@
 
 namespace nolve {
 
+// The kinds of control a card is made of.
+enum class ControlKind {
+    knob,
+    slider,
+    choice,
+    toggle,         // EditorSwitch
+    wave,           // EditorWave
+    envelopeShape,  // the envelope card's picture
+    tab,            // a tab button of the envelope or LFO card
+    text,           // a fixed text (route number, step heading)
+    symbol,         // a system symbol (the matrix arrow)
+    spacer,         // a flexible spacer
+    divider,        // a line-coloured rule
+    motionStep,     // EditorMotionStep
+    stepButton,     // a step button of the sequencer strip
+    stepToggle,     // the step editor's "Enabled" button
+    stepSlider,     // StepSlider
+};
+
 // --- Knob.
 
 // The knob's position for a value: logarithmic for the 13 logarithmic parameters, linear
@@ -22,6 +41,14 @@ double knobPosition(Parameter parameter, float value);
 // The value for a position, computed in 32-bit floats; the position is clamped to 0...1 first
 // and a NaN counts as 0.
 float knobValue(Parameter parameter, double position);
+
+// One keyboard or accessibility adjust of a knob (position +-0.02) or a slider (+-0.02 of the
+// range). On a discrete parameter an adjust that rounds back to the value shown moves it one whole
+// step that way instead, within the range, so small integer ranges still move.
+float knobAdjustedValue(Parameter parameter, float value, bool increment);
+float sliderAdjustedValue(Parameter parameter, float value, bool increment);
+// The same rule for a step slider over lower...upper; `whole` where the edit keeps whole numbers.
+float stepSliderAdjustedValue(float value, float lower, float upper, bool whole, bool increment);
 
 // Per-point sensitivities of a knob drag.
 inline constexpr double knobDragSensitivity = 0.005;
@@ -47,7 +74,7 @@ public:
 
     // Writes the Init patch's value, without gesture events.
     void resetToDefault();
-    // The accessibility adjust: one step of 0.02 of the position up or down.
+    // The accessibility and arrow-key adjust (knobAdjustedValue).
     void adjust(bool increment);
 
 private:
@@ -65,6 +92,16 @@ DialGeometry dialGeometry(double position);
 // The track covers 0.75 of the circle, rotated to start at the lower left.
 inline constexpr double dialTrackFraction = 0.75;
 inline constexpr double dialRotationDegrees = 135.0;
+
+// --- Keyboard focus.
+
+// Which controls Tab stops at, whether a click focuses them too (the adjustable ones), and what
+// a key does to a focused control.
+bool takesFocus(ControlKind kind);
+bool focusesOnClick(ControlKind kind);
+enum class ControlKey { up, down, left, right, space, enter, other };
+enum class KeyCommand { none, increment, decrement, press, open };
+KeyCommand keyCommand(ControlKind kind, ControlKey key);
 
 // --- Switch.
 

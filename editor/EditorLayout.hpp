@@ -65,6 +65,11 @@ inline constexpr double headerHeight = 74.0;
 inline constexpr double footerHeight = 31.0;
 inline constexpr double contentPadding = 16.0;
 inline constexpr double gridSpacing = 12.0;
+// The window never gets narrower than the header needs (its default width) nor so low that the
+// header, the footer, the two dividers and some of the scrolling body no longer fit.
+inline constexpr double minimumBodyHeight = 240.0;
+inline constexpr double minimumWidth = windowWidth;
+inline constexpr double minimumHeight = headerHeight + 1.0 + minimumBodyHeight + 1.0 + footerHeight;
 }  // namespace EditorMetrics
 
 // How many equal columns of at least `minimum` fit in `width` with `spacing` between them

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "editor/qt/EditorStyle.hpp"
 
@@ -72,6 +73,17 @@ void EditorCardWidget::redescribe() {
 
 void EditorCardWidget::buildRows() {
     ++builds_;
+    // A rebuild (a tab, a step, a mode switched from the keyboard) keeps the keyboard focus on the
+    // control in the same place.
+    std::optional<std::size_t> focused;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (controls_[i]->hasFocus()) focused = i;
+    }
+    const std::optional<ControlKind> focusedKind =
+        focused ? std::optional<ControlKind>(controls_[*focused]->spec().kind) : std::nullopt;
+    // Held by the card meanwhile, so hiding the old rows does not send it (and the scroll view)
+    // elsewhere.
+    if (focused) setFocus(Qt::OtherFocusReason);
     controls_.clear();
     if (body_ != nullptr) {
         layout()->removeWidget(body_);
@@ -109,6 +121,8 @@ void EditorCardWidget::buildRows() {
         if (!row.fullWidth && !hasSpacer) line->addStretch(1);
         if (row.scrolls) {
             auto* scroll = new QScrollArea();
+            // Tab stops at the controls inside, and the area scrolls to show the focused one.
+            scroll->setFocusPolicy(Qt::NoFocus);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidget(rowWidget);
             scroll->setWidgetResizable(false);
@@ -132,6 +146,9 @@ void EditorCardWidget::buildRows() {
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
     body_->show();
+    if (focused && *focused < controls_.size() && controls_[*focused]->spec().kind == focusedKind) {
+        controls_[*focused]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void EditorCardWidget::paintEvent(QPaintEvent*) {

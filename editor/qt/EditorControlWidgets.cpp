@@ -2,8 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +15,7 @@
 #include "SynthCore/base/Numeric.hpp"
 #include "editor/ValueFormatting.hpp"
 #include "editor/qt/EditorStyle.hpp"
+#include "editor/qt/PopupListWidget.hpp"
 
 namespace nolve::qt {
 
@@ -59,7 +63,79 @@ QColor mintMultiplied(const QColor& color) {
                             color.alphaF());
 }
 
+// A control's help text: raised, framed with the line colour, monospaced. It goes when the pointer
+// leaves its control, on any press, key or wheel there, and after ten seconds.
+class EditorTip : public QWidget {
+public:
+    explicit EditorTip(QWidget* owner) : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), owner_(owner) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, toQColor(EditorPalette::raised));
+        setPalette(colours);
+        expiry_.setSingleShot(true);
+        QObject::connect(&expiry_, &QTimer::timeout, this, [this] { hide(); });
+        owner->installEventFilter(this);
+    }
+
+    void showAt(const QPoint& global, const QString& text) {
+        text_ = text;
+        const QFont font = editorFont(10, QFont::Normal);
+        const QSize size(static_cast<int>(std::ceil(textWidth(font, text))) + 16, 22);
+        QPoint at = global + QPoint(2, 18);
+        if (const QScreen* screen = QGuiApplication::screenAt(global)) {
+            const QRect area = screen->availableGeometry();
+            at.setX(std::max(area.left(), std::min(at.x(), area.right() - size.width())));
+            if (at.y() + size.height() > area.bottom()) at.setY(global.y() - size.height() - 4);
+        }
+        setGeometry(QRect(at, size));
+        show();
+        update();
+        expiry_.start(10000);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor raised = toQColor(EditorPalette::raised);
+        painter.fillRect(rect(), raised);
+        painter.setPen(QPen(opaqueLine(raised), 1.0));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        drawText(painter, QRectF(rect()).adjusted(8.0, 0.0, -8.0, 0.0), editorFont(10, QFont::Normal),
+                 toQColor(EditorPalette::text), text_, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == owner_ && isVisible()) {
+            switch (event->type()) {
+            case QEvent::Leave:
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::Hide: hide(); break;
+            default: break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* owner_;
+    QString text_;
+    QTimer expiry_;
+};
+
+QPointer<EditorTip>& lastTip() {
+    static QPointer<EditorTip> tip;
+    return tip;
+}
+
 }  // namespace
+
+QWidget* shownEditorTip() {
+    EditorTip* tip = lastTip();
+    return tip != nullptr && tip->isVisible() ? tip : nullptr;
+}
 
 // --- ControlWidget.
 
@@ -67,6 +143,66 @@ ControlWidget::ControlWidget(NolvePluginModel& model, ControlSpec spec, QWidget*
     : QWidget(parent), model_(model), spec_(std::move(spec)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAccessibleName(toQString(spec_.accessibilityLabel.empty() ? spec_.label : spec_.accessibilityLabel));
+    if (takesFocus(spec_.kind)) setFocusPolicy(focusesOnClick(spec_.kind) ? Qt::StrongFocus : Qt::TabFocus);
+}
+
+QRectF ControlWidget::focusRect() const { return QRectF(rect()); }
+
+void ControlWidget::paintFocus(QPainter& painter) const {
+    if (!hasFocus()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(toQColor(EditorPalette::accent), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(focusRect().adjusted(0.75, 0.75, -0.75, -0.75), 5.0, 5.0);
+    painter.restore();
+}
+
+void ControlWidget::keyPressEvent(QKeyEvent* event) {
+    ControlKey key = ControlKey::other;
+    switch (event->key()) {
+    case Qt::Key_Up: key = ControlKey::up; break;
+    case Qt::Key_Down: key = ControlKey::down; break;
+    case Qt::Key_Left: key = ControlKey::left; break;
+    case Qt::Key_Right: key = ControlKey::right; break;
+    case Qt::Key_Space: key = ControlKey::space; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key = ControlKey::enter; break;
+    default: break;
+    }
+    const KeyCommand what = keyCommand(spec_.kind, key);
+    if (what == KeyCommand::none) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    command(what);
+}
+
+void ControlWidget::adjustAlongRange(KeyCommand command) {
+    if (command != KeyCommand::increment && command != KeyCommand::decrement) return;
+    const Parameter parameter = *spec_.parameter;
+    model_.setValue(sliderAdjustedValue(parameter, model_.value(parameter), command == KeyCommand::increment),
+                    parameter);
+}
+
+bool ControlWidget::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QWidget::event(event);
+    EditorTip* tip = findChild<EditorTip*>(QString(), Qt::FindDirectChildrenOnly);
+    if (tip == nullptr) tip = new EditorTip(this);
+    if (lastTip() != nullptr && lastTip() != tip) lastTip()->hide();
+    lastTip() = tip;
+    tip->showAt(static_cast<QHelpEvent*>(event)->globalPos(), toolTip());
+    return true;
+}
+
+void ControlWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ControlWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ControlWidget::setSpec(const ControlSpec& spec) {
@@ -87,7 +223,6 @@ void ControlWidget::setSpec(const ControlSpec& spec) {
 
 KnobWidget::KnobWidget(NolvePluginModel& model, ControlSpec spec, QWidget* parent)
     : ControlWidget(model, std::move(spec), parent), control_(model, *spec_.parameter) {
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(toQString(spec_.label) +
                QStringLiteral(": drag to adjust, Shift for fine control, double-click to reset"));
@@ -154,6 +289,8 @@ void KnobWidget::paintEvent(QPaintEvent*) {
     const QFont valueFont = fittedFont(editorFont(9, QFont::Medium), value, width(), 0.75);
     drawText(painter, QRectF(0.0, size + 19.0, width(), 12.0), valueFont, tint, value,
              Qt::AlignHCenter | Qt::AlignVCenter);
+    painter.resetTransform();
+    paintFocus(painter);
 }
 
 void KnobWidget::mousePressEvent(QMouseEvent* event) {
@@ -180,14 +317,17 @@ void KnobWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     control_.resetToDefault();
 }
 
-void KnobWidget::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Right: control_.adjust(true); break;
-    case Qt::Key_Down:
-    case Qt::Key_Left: control_.adjust(false); break;
-    default: QWidget::keyPressEvent(event);
+void KnobWidget::command(KeyCommand command) {
+    if (command == KeyCommand::increment || command == KeyCommand::decrement) {
+        control_.adjust(command == KeyCommand::increment);
     }
+}
+
+// The knob's own stack (dial, label, value), as wide as its minimum.
+QRectF KnobWidget::focusRect() const {
+    const QSize stack = sizeHint();
+    const double top = std::max(0.0, std::floor((height() - stack.height()) / 2.0));
+    return QRectF((width() - stack.width()) / 2.0, top, stack.width(), stack.height()).intersected(QRectF(rect()));
 }
 
 // --- SliderWidget.
@@ -228,7 +368,10 @@ void SliderWidget::paintEvent(QPaintEvent*) {
     drawText(painter, QRectF(width() - 55.0, 0.0, 55.0, height()),
              fittedFont(editorFont(9, QFont::Normal), value, 55.0, 0.7), tint, value,
              Qt::AlignRight | Qt::AlignVCenter);
+    paintFocus(painter);
 }
+
+void SliderWidget::command(KeyCommand command) { adjustAlongRange(command); }
 
 void SliderWidget::writeAt(double x) {
     const QRectF track = trackRect();
@@ -276,26 +419,27 @@ void ChoiceWidget::paintEvent(QPaintEvent*) {
     drawText(painter, textBox, fittedFont(editorFont(10, QFont::Normal), text, textBox.width(), 0.7),
              toQColor(EditorPalette::text), text, Qt::AlignLeft | Qt::AlignVCenter);
     drawSymbol(painter, Symbol::chevronUpDown, QRectF(width() - 18.0, 4.0, 12.0, 12.0), toQColor(EditorPalette::muted));
+    paintFocus(painter);
 }
 
 void ChoiceWidget::chooseOption(int index) { model_.setIntValue(*spec_.parameter, index); }
 
-std::unique_ptr<QMenu> ChoiceWidget::makeMenu() {
-    auto menu = std::make_unique<QMenu>();
-    for (std::size_t i = 0; i < spec_.options.size(); ++i) {
-        QAction* action = menu->addAction(toQString(spec_.options[i]));
-        action->setCheckable(true);
-        action->setChecked(static_cast<std::int64_t>(i) == spec_.selectedOption);
-        const int index = static_cast<int>(i);
-        QObject::connect(action, &QAction::triggered, this, [this, index] { chooseOption(index); });
-    }
-    return menu;
+PopupListWidget* ChoiceWidget::openList(std::optional<QRect> screen) {
+    std::vector<QString> items;
+    for (const std::string& option : spec_.options) items.push_back(toQString(option));
+    auto* list = new PopupListWidget(std::move(items), spec_.selectedOption, editorFont(10, QFont::Normal), this);
+    list->chosen = [this](std::int64_t row) { chooseOption(static_cast<int>(row)); };
+    list->open(QRect(mapToGlobal(QPoint(0, 0)), size()), screen);
+    return list;
 }
 
 void ChoiceWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    auto menu = makeMenu();
-    menu->exec(mapToGlobal(QPoint(0, height())));
+    openList();
+}
+
+void ChoiceWidget::command(KeyCommand command) {
+    if (command == KeyCommand::open) openList();
 }
 
 // --- SwitchWidget.
@@ -308,19 +452,33 @@ SwitchWidget::SwitchWidget(NolvePluginModel& model, ControlSpec spec, QWidget* p
 
 void SwitchWidget::specChanged() { setAccessibleDescription(spec_.on ? QStringLiteral("On") : QStringLiteral("Off")); }
 
+namespace {
+// Room around the switch's symbol and title for its focus ring.
+constexpr double switchInset = 3.0;
+}  // namespace
+
 QSize SwitchWidget::sizeHint() const {
     const double text = textWidth(editorFont(9, QFont::Medium), toQString(spec_.label));
-    return QSize(13 + 5 + static_cast<int>(std::ceil(text)) + 1, 16);
+    return QSize(13 + 5 + static_cast<int>(std::ceil(text)) + 1 + 2 * static_cast<int>(switchInset), 20);
 }
+
+QRectF SwitchWidget::focusRect() const { return QRectF(0.0, 0.0, sizeHint().width(), height()); }
 
 void SwitchWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const bool on = switchIsOn(model_.value(*spec_.parameter));
-    drawSymbol(painter, on ? Symbol::checkmarkCircleFill : Symbol::circle, QRectF(0.0, 1.5, 13.0, 13.0),
+    const double y = (height() - 13.0) / 2.0;
+    drawSymbol(painter, on ? Symbol::checkmarkCircleFill : Symbol::circle, QRectF(switchInset, y, 13.0, 13.0),
                toQColor(on ? EditorPalette::mint : EditorPalette::muted));
-    drawText(painter, QRectF(18.0, 0.0, width() - 18.0, height()), editorFont(9, QFont::Medium),
-             toQColor(EditorPalette::text), toQString(spec_.label), Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(painter, QRectF(switchInset + 18.0, 0.0, width() - 18.0 - switchInset, height()),
+             editorFont(9, QFont::Medium), toQColor(EditorPalette::text), toQString(spec_.label),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    paintFocus(painter);
+}
+
+void SwitchWidget::command(KeyCommand command) {
+    if (command == KeyCommand::press) toggle();
 }
 
 void SwitchWidget::toggle() {
@@ -373,12 +531,13 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    // The envelope picture: 56 high inside a padding of 6.
+    // The envelope picture: the path in a 56-high box, padded 6, with the black backdrop and the
+    // clip around the padded 68, so a plateau on either edge of the box is drawn whole.
     const QRectF box = QRectF(rect()).adjusted(6.0, 6.0, -6.0, -6.0);
     QPainterPath clip;
-    clip.addRoundedRect(box, 5.0, 5.0);
+    clip.addRoundedRect(QRectF(rect()), 5.0, 5.0);
     painter.setClipPath(clip);
-    painter.fillRect(box, black(0.22));
+    painter.fillRect(rect(), black(0.22));
     const auto points = envelopeShapePoints(spec_.sustain, box.width(), box.height());
     QPainterPath path;
     path.moveTo(box.left() + points[0].x, box.top() + points[0].y);
@@ -484,6 +643,34 @@ void CardControlWidget::paintEvent(QPaintEvent*) {
     }
     default: break;
     }
+    if (spec_.kind == ControlKind::stepButton && hasFocus()) {
+        // Inside the button's own outline, which already marks the selected step in the accent colour.
+        painter.setPen(QPen(accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3.0, 3.0, -3.0, -3.0), 4.0, 4.0);
+    } else {
+        paintFocus(painter);
+    }
+}
+
+void CardControlWidget::command(KeyCommand command) {
+    if (command == KeyCommand::press) {
+        press();
+        return;
+    }
+    if (spec_.kind != ControlKind::stepSlider) return;
+    const bool up = command == KeyCommand::increment;
+    writeStepSlider(stepSliderAdjustedValue(spec_.sliderValue, spec_.lower, spec_.upper, spec_.label == "PITCH", up));
+}
+
+void CardControlWidget::writeStepSlider(float value) {
+    if (spec_.label == "PITCH") {
+        card_.setStepPitch(value);
+    } else if (spec_.label == "VELOCITY") {
+        card_.setStepVelocity(value);
+    } else {
+        card_.setStepGate(value);
+    }
 }
 
 void CardControlWidget::press() {
@@ -499,14 +686,7 @@ void CardControlWidget::slideTo(double x) {
     const QRectF track = sliderTrack();
     const double thumb = 10.0;
     const double fraction = clampLow((x - track.left() - thumb / 2.0) / (track.width() - thumb), 0.0, 1.0);
-    const float value = static_cast<float>(spec_.lower + (spec_.upper - spec_.lower) * fraction);
-    if (spec_.label == "PITCH") {
-        card_.setStepPitch(value);
-    } else if (spec_.label == "VELOCITY") {
-        card_.setStepVelocity(value);
-    } else {
-        card_.setStepGate(value);
-    }
+    writeStepSlider(static_cast<float>(spec_.lower + (spec_.upper - spec_.lower) * fraction));
 }
 
 void CardControlWidget::mousePressEvent(QMouseEvent* event) {
@@ -548,7 +728,10 @@ void MotionStepWidget::paintEvent(QPaintEvent*) {
     }
     drawText(painter, QRectF(0.0, area.bottom() + 5.0, width(), 10.0), editorFont(8, QFont::Normal),
              toQColor(EditorPalette::muted), toQString(spec_.label), Qt::AlignHCenter | Qt::AlignVCenter);
+    paintFocus(painter);
 }
+
+void MotionStepWidget::command(KeyCommand command) { adjustAlongRange(command); }
 
 void MotionStepWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;

@@ -5,14 +5,15 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "editor/EditorCards.hpp"
 #include "editor/EditorControls.hpp"
 #include "editor/NolvePluginModel.hpp"
 
-class QMenu;
-
 namespace nolve::qt {
+
+class PopupListWidget;
 
 // What a card's own controls ask of their card: its tab and selected step, and the step edits.
 class CardActions {
@@ -36,6 +37,18 @@ public:
 
 protected:
     virtual void specChanged() {}
+    // What a key does to the focused control (editor/EditorControls' keyCommand).
+    virtual void command(KeyCommand) {}
+    // An increment or decrement by 0.02 of the parameter's range (sliders and motion steps).
+    void adjustAlongRange(KeyCommand command);
+    // The box the focus ring is drawn around; by default the whole control.
+    virtual QRectF focusRect() const;
+    // Draws the accent ring while the control has the keyboard focus.
+    void paintFocus(QPainter& painter) const;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     NolvePluginModel& model_;
     ControlSpec spec_;
 };
@@ -59,8 +72,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void specChanged() override;
+    void command(KeyCommand command) override;
+    QRectF focusRect() const override;
 
 private:
     bool shiftHeld(Qt::KeyboardModifiers modifiers) const;
@@ -81,6 +95,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void command(KeyCommand command) override;
 
 private:
     void writeAt(double x);
@@ -91,14 +106,16 @@ public:
     ChoiceWidget(NolvePluginModel& model, ControlSpec spec, QWidget* parent);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // What choosing option i from the menu does.
+    // What choosing option i from the list does.
     void chooseOption(int index);
-    // The pop-up menu of the options, the current one checked (built on each call).
-    std::unique_ptr<QMenu> makeMenu();
+    // Opens the list of the options under the control, the current one marked (on `screen`, by
+    // default the control's own).
+    PopupListWidget* openList(std::optional<QRect> screen = std::nullopt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void command(KeyCommand command) override;
 };
 
 class SwitchWidget : public ControlWidget {
@@ -112,6 +129,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void specChanged() override;
+    void command(KeyCommand command) override;
+    QRectF focusRect() const override;
 };
 
 // The waveform blend preview and the envelope picture.
@@ -140,9 +159,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void command(KeyCommand command) override;
 
 private:
     QRectF sliderTrack() const;
+    void writeStepSlider(float value);
     CardActions& card_;
 };
 
@@ -159,6 +180,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void specChanged() override;
+    void command(KeyCommand command) override;
 
 private:
     MotionStepControl control_;
@@ -178,6 +200,10 @@ protected:
 };
 
 ControlWidget* makeControlWidget(NolvePluginModel& model, const ControlSpec& spec, CardActions& card, QWidget* parent);
+
+// The tip now showing a control's help text, or null. Tips are drawn in the editor's colours
+// (the platform's own tooltip frames itself in its light text colour).
+QWidget* shownEditorTip();
 
 // Installs the accessibility interface of the knobs (label, value text, increase and decrease).
 void installEditorAccessibility();

@@ -12,6 +12,13 @@ QColor toQColor(const EditorColor& color) {
                             static_cast<float>(color.blue), static_cast<float>(color.opacity));
 }
 
+QColor opaqueLine(const QColor& surface) {
+    const QColor line = toQColor(EditorPalette::line);
+    const float a = line.alphaF();
+    return QColor::fromRgbF(surface.redF() * (1 - a) + line.redF() * a, surface.greenF() * (1 - a) + line.greenF() * a,
+                            surface.blueF() * (1 - a) + line.blueF() * a);
+}
+
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void loadEditorFonts() {

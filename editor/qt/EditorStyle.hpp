@@ -15,6 +15,9 @@ namespace nolve::qt {
 QColor toQColor(const EditorColor& color);
 inline QColor toQColor(EditorTint tint) { return toQColor(color(tint)); }
 QString toQString(std::string_view text);
+// The line colour laid over `surface`, as one opaque colour: frames of pop-up windows, which are
+// never translucent.
+QColor opaqueLine(const QColor& surface);
 
 enum class FontDesign { system, monospaced, rounded };
 

@@ -2,7 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -17,6 +17,7 @@
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
 #include "editor/qt/EditorStyle.hpp"
+#include "editor/qt/PopupListWidget.hpp"
 
 namespace nolve::qt {
 
@@ -107,6 +108,7 @@ public:
     PresetButton(NolvePluginEditor& editor, QWidget* parent = nullptr) : QWidget(parent), editor_(editor) {
         setFixedSize(245, 36);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(toQString(EditorTexts::presetMenuLabel));
         refreshTexts();
     }
@@ -137,11 +139,28 @@ protected:
         const QString shown = QFontMetricsF(nameFont).elidedText(name_, Qt::ElideRight, width());
         painter.drawText(QRectF(0.0, 17.0, width(), 18.0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          shown);
+        // The label's texts start at its leading edge, so its focus mark is a line under them.
+        if (hasFocus()) painter.fillRect(QRectF(0.0, height() - 1.5, width(), 1.5), toQColor(EditorPalette::accent));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-        auto menu = editor_.makePresetMenu();
-        menu->exec(mapToGlobal(QPoint(0, height())));
+        editor_.openPresetMenu();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            editor_.openPresetMenu();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
     }
 
 private:
@@ -255,7 +274,8 @@ private:
         for (std::size_t i = 0; i < cards_.size(); ++i) {
             const auto row = static_cast<int>(static_cast<std::int64_t>(i) / columns);
             const auto column = static_cast<int>(static_cast<std::int64_t>(i) % columns);
-            grid_->addWidget(cards_[i], row, column, Qt::AlignTop);
+            // A card shorter than its row sits in the row's middle.
+            grid_->addWidget(cards_[i], row, column, Qt::AlignVCenter);
         }
         for (int c = 0; c < static_cast<int>(columns); ++c) grid_->setColumnStretch(c, 1);
     }
@@ -282,7 +302,8 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     palette.setColor(QPalette::Highlight, toQColor(EditorPalette::accent));
     setPalette(palette);
     setAutoFillBackground(true);
-    setMinimumSize(480, 320);
+    setMinimumSize(static_cast<int>(EditorMetrics::minimumWidth), static_cast<int>(EditorMetrics::minimumHeight));
+
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -291,6 +312,8 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     root->addWidget(new Rule(false));
 
     scroll_ = new QScrollArea();
+    // Tab stops at the controls inside, and the area scrolls to show the focused one.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -352,6 +375,10 @@ NolvePluginEditor::NolvePluginEditor(NolvePluginModel& model, EditorSection sect
     timer_.setInterval(refreshIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { model_.refresh(); });
     timer_.start();
+    // The window itself holds the keyboard focus when it opens, so no control shows a focus ring
+    // until Tab (or a click on an adjustable control) gives it one.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 NolvePluginEditor::~NolvePluginEditor() {
@@ -439,16 +466,14 @@ QWidget* NolvePluginEditor::sectionButton(EditorSection section) const {
     return nullptr;
 }
 
-std::unique_ptr<QMenu> NolvePluginEditor::makePresetMenu() {
-    auto menu = std::make_unique<QMenu>();
-    menu->setAccessibleName(toQString(EditorTexts::presetMenuLabel));
-    const auto& presets = FactoryPresets::all();
-    for (std::size_t i = 0; i < presets.size(); ++i) {
-        QAction* action = menu->addAction(toQString(FactorySoundPacks::hostName(presets[i])));
-        const auto index = static_cast<std::int64_t>(i);
-        QObject::connect(action, &QAction::triggered, this, [this, index] { model_.selectPreset(index); });
-    }
-    return menu;
+PopupListWidget* NolvePluginEditor::openPresetMenu(std::optional<QRect> screen) {
+    std::vector<QString> names;
+    for (const Patch& preset : FactoryPresets::all()) names.push_back(toQString(FactorySoundPacks::hostName(preset)));
+    auto* list = new PopupListWidget(std::move(names), model_.selectedPreset.get(),
+                                     editorFont(12, QFont::Normal, FontDesign::system), presetButton_);
+    list->chosen = [this](std::int64_t index) { model_.selectPreset(index); };
+    list->open(QRect(presetButton_->mapToGlobal(QPoint(0, 0)), presetButton_->size()), screen);
+    return list;
 }
 
 void NolvePluginEditor::modelPublished() {
@@ -485,6 +510,15 @@ WindowDescription NolvePluginEditor::describe() const {
         out.grids.push_back(std::move(described));
     }
     return out;
+}
+
+void NolvePluginEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A window manager keeps a window at its minimum size; without one (a bare X server) the
+    // window could be made smaller than the header needs, so it is held here.
+    if (isWindow() && (width() < minimumWidth() || height() < minimumHeight())) {
+        resize(size().expandedTo(minimumSize()));
+    }
 }
 
 void NolvePluginEditor::paintEvent(QPaintEvent*) {

@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "editor/EditorDescription.hpp"
 #include "editor/EditorLayout.hpp"
 #include "editor/NolvePluginModel.hpp"
 
-class QMenu;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -21,6 +21,7 @@ class EditorCardWidget;
 class KnobWidget;
 class TextItem;
 class AdaptiveGrid;
+class PopupListWidget;
 
 class NolvePluginEditor : public QWidget {
 public:
@@ -41,8 +42,9 @@ public:
     QScrollArea* scrollArea() const noexcept { return scroll_; }
     QTimer& refreshTimer() noexcept { return timer_; }
 
-    // The preset menu: one item per factory preset, titled with its host name (built on each call).
-    std::unique_ptr<QMenu> makePresetMenu();
+    // Opens the preset menu under the preset label (on `screen`, by default the label's own): one
+    // row per factory preset, titled with its host name, the current one marked.
+    PopupListWidget* openPresetMenu(std::optional<QRect> screen = std::nullopt);
 
     // The cards of the shown section, in order, and their grids' column counts.
     std::vector<EditorCardWidget*> cards() const;
@@ -51,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeHeader();

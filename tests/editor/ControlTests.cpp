@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "EditorRig.hpp"
+#include "editor/EditorCards.hpp"
 #include "editor/EditorControls.hpp"
 #include "editor/EditorLayout.hpp"
 #include "editor/ValueFormatting.hpp"
@@ -109,6 +110,74 @@ TEST_F(KnobDrag, AdjustStepsTwoHundredthsOfThePosition) {
     knob.adjust(false);
     knob.adjust(false);
     EXPECT_FLOAT_EQ(model.value(Parameter::resonance), 0.48f);
+}
+
+// Knobs over small whole-number ranges: 0.02 of their position rounds back to the same value, so
+// an adjust moves one whole step instead, and stops at the range's ends.
+class WholeNumberKnob : public AttachedModel, public ::testing::WithParamInterface<Parameter> {};
+
+TEST_P(WholeNumberKnob, AdjustMovesOneWholeStepWithinTheRange) {
+    const Parameter parameter = GetParam();
+    const ParameterRange range = parameter.range();
+    KnobControl knob{model, parameter};
+    model.setValue(range.lower, parameter);
+    knob.adjust(false);
+    EXPECT_EQ(model.value(parameter), range.lower);
+    for (float expected = range.lower + 1.0f; expected <= range.upper; expected += 1.0f) {
+        knob.adjust(true);
+        EXPECT_EQ(model.value(parameter), expected) << parameter.name();
+    }
+    knob.adjust(true);
+    EXPECT_EQ(model.value(parameter), range.upper);
+    knob.adjust(false);
+    EXPECT_EQ(model.value(parameter), range.upper - 1.0f);
+    EXPECT_EQ(unitValue(parameter), range.upper - 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallRanges, WholeNumberKnob,
+                         ::testing::Values(Parameter::polyphony, Parameter::unisonCount, Parameter::arpOctaves,
+                                           Parameter::sequenceLength),
+                         [](const ::testing::TestParamInfo<Parameter>& shown) { return std::string(shown.param.name()); });
+
+TEST(AdjustRule, WideWholeRangesKeepTheirOwnStepAndContinuousOnesNeverJump) {
+    // bpm (discrete, wide): 0.02 of the position is more than one whole step, so it stays.
+    const float bpm = knobAdjustedValue(Parameter::bpm, 120.0f, true);
+    EXPECT_GT(bpm, 121.0f);
+    EXPECT_EQ(bpm, std::round(bpm));
+    // Continuous values at their end stay there rather than stepping by one.
+    EXPECT_EQ(knobAdjustedValue(Parameter::resonance, 1.0f, true), 1.0f);
+    EXPECT_EQ(sliderAdjustedValue(Parameter::motionStep1, 1.0f, true), 1.0f);
+    EXPECT_FLOAT_EQ(sliderAdjustedValue(Parameter::motionStep1, 0.0f, false), -0.04f);
+    // A NaN from the unit starts from the lower end.
+    EXPECT_EQ(knobAdjustedValue(Parameter::polyphony, std::numeric_limits<float>::quiet_NaN(), true), 2.0f);
+    // Step sliders: the pitch moves by whole semitones, velocity by 0.02.
+    EXPECT_EQ(stepSliderAdjustedValue(7.0f, -24.0f, 24.0f, true, true), 8.0f);
+    EXPECT_EQ(stepSliderAdjustedValue(24.0f, -24.0f, 24.0f, true, true), 24.0f);
+    EXPECT_EQ(stepSliderAdjustedValue(-24.0f, -24.0f, 24.0f, true, false), -24.0f);
+    EXPECT_FLOAT_EQ(stepSliderAdjustedValue(0.5f, 0.0f, 1.0f, false, true), 0.52f);
+}
+
+TEST(FocusRule, TabStopsKeysAndClicks) {
+    for (const ControlKind kind : {ControlKind::knob, ControlKind::slider, ControlKind::choice, ControlKind::toggle,
+                                   ControlKind::tab, ControlKind::motionStep, ControlKind::stepButton,
+                                   ControlKind::stepToggle, ControlKind::stepSlider}) {
+        EXPECT_TRUE(takesFocus(kind)) << controlKindName(kind);
+    }
+    for (const ControlKind kind : {ControlKind::wave, ControlKind::envelopeShape, ControlKind::text,
+                                   ControlKind::symbol, ControlKind::spacer, ControlKind::divider}) {
+        EXPECT_FALSE(takesFocus(kind)) << controlKindName(kind);
+    }
+    // Adjustable controls take the focus on a click as well; buttons only by Tab.
+    EXPECT_TRUE(focusesOnClick(ControlKind::knob));
+    EXPECT_FALSE(focusesOnClick(ControlKind::toggle));
+    EXPECT_EQ(keyCommand(ControlKind::knob, ControlKey::up), KeyCommand::increment);
+    EXPECT_EQ(keyCommand(ControlKind::stepSlider, ControlKey::left), KeyCommand::decrement);
+    EXPECT_EQ(keyCommand(ControlKind::knob, ControlKey::space), KeyCommand::none);
+    EXPECT_EQ(keyCommand(ControlKind::toggle, ControlKey::space), KeyCommand::press);
+    EXPECT_EQ(keyCommand(ControlKind::stepButton, ControlKey::enter), KeyCommand::press);
+    EXPECT_EQ(keyCommand(ControlKind::toggle, ControlKey::up), KeyCommand::none);
+    EXPECT_EQ(keyCommand(ControlKind::choice, ControlKey::down), KeyCommand::open);
+    EXPECT_EQ(keyCommand(ControlKind::choice, ControlKey::space), KeyCommand::open);
 }
 
 TEST(DialGeometry, ArcAndPointerFollowThePosition) {

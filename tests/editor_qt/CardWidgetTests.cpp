@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QMenu>
+#include <QImage>
 #include <QTest>
 
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
+#include "editor/qt/EditorStyle.hpp"
 #include "editor/qt/NolveEditorHosting.hpp"
+#include "editor/qt/PopupListWidget.hpp"
 #include "extension/NolveAudioUnitFactory.hpp"
 
 namespace nolve::qt {
@@ -122,9 +124,13 @@ TEST_F(EditorCards, ChoicesAndProfilesWriteAndFollowTheModel) {
     EditorCardWidget* arp = cardTitled("ARPEGGIATOR");
     auto* direction = controlOf<ChoiceWidget>(arp, ControlKind::choice);
     ASSERT_NE(direction, nullptr);
-    auto menu = direction->makeMenu();
-    ASSERT_EQ(menu->actions().size(), 5);
-    menu->actions()[2]->trigger();
+    PopupListWidget* list = direction->openList();
+    settle();
+    ASSERT_EQ(list->items().size(), 5u);
+    EXPECT_EQ(list->current(), 0);
+    EXPECT_EQ(list->shownText(2), QStringLiteral("Up / Down"));
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, list->rowRect(2).center());
+    settle();
     EXPECT_EQ(window->model().value(Parameter::arpMode), 2.0f);
     EXPECT_EQ(direction->spec().value, "Up / Down");
 
@@ -132,6 +138,167 @@ TEST_F(EditorCards, ChoicesAndProfilesWriteAndFollowTheModel) {
     EditorCardWidget* macros = window->cards()[0];
     EXPECT_EQ(macros->spec().title, "LIVING MATERIALS");
     EXPECT_EQ(macros->controls()[0]->spec().label, "Material");
+}
+
+double lightness(QRgb pixel) { return QColor(pixel).lightnessF(); }
+
+// A pop-up's surface: its fill, frame and the space around the texts. Every pixel of the padding
+// above and below the rows and of both edge columns is dark, and light pixels (text strokes) are
+// few.
+void expectDarkSurface(QWidget* popup) {
+    const QImage image = popup->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double l = lightness(image.pixel(x, y));
+            light += l > 0.5 ? 1 : 0;
+            const bool edge = x < 3 || x >= image.width() - 2 || y < 3 || y >= image.height() - 3;
+            if (edge) {
+                EXPECT_LT(l, 0.25) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_LT(light, image.width() * image.height() / 8);
+}
+
+TEST_F(EditorCards, EveryKindOfPopUpIsDrawnDark) {
+    // Each choice's list: filter model, waves, tables, warp, LFO shape and division, matrix, divisions, arp.
+    window->model().setValue(1.0f, Parameter::osc1Mode);
+    window->model().setValue(1.0f, Parameter::lfo1Sync);
+    settle();
+    int lists = 0;
+    for (const EditorSection section : EditorSections::allCases) {
+        showSection(section);
+        for (EditorCardWidget* card : window->cards()) {
+            for (ControlWidget* control : card->controls()) {
+                auto* choice = dynamic_cast<ChoiceWidget*>(control);
+                if (choice == nullptr) continue;
+                PopupListWidget* list = choice->openList();
+                settle();
+                expectDarkSurface(list);
+                list->close();
+                settle();
+                ++lists;
+            }
+        }
+    }
+    EXPECT_GE(lists, 20);
+    // The preset menu.
+    PopupListWidget* presets = window->openPresetMenu(QRect(0, 0, 1280, 800));
+    settle();
+    expectDarkSurface(presets);
+    presets->close();
+    // A knob's help text.
+    KnobWidget* master = window->masterKnob();
+    QHelpEvent help(QEvent::ToolTip, master->rect().center(), master->mapToGlobal(master->rect().center()));
+    QApplication::sendEvent(master, &help);
+    settle();
+    QWidget* tip = shownEditorTip();
+    ASSERT_NE(tip, nullptr);
+    expectDarkSurface(tip);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(master, &leave);
+    EXPECT_EQ(shownEditorTip(), nullptr);
+}
+
+TEST_F(EditorCards, TheFocusedControlCarriesAnAccentRing) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EditorCardWidget* oscillator = cardTitled("OSCILLATOR 01");
+    EditorCardWidget* sequencer = cardTitled("STEP SEQUENCER");
+    const std::vector<ControlWidget*> controls{
+        controlOf<KnobWidget>(oscillator, ControlKind::knob),
+        controlOf<SwitchWidget>(oscillator, ControlKind::toggle),
+        controlOf<ChoiceWidget>(oscillator, ControlKind::choice),
+        controlOf<SliderWidget>(oscillator, ControlKind::slider),
+        controlOf<CardControlWidget>(sequencer, ControlKind::stepButton, 0),
+        controlOf<CardControlWidget>(sequencer, ControlKind::stepButton, 3),
+        controlOf<CardControlWidget>(sequencer, ControlKind::stepSlider),
+        controlOf<CardControlWidget>(cardTitled("ENVELOPE SHAPER"), ControlKind::tab),
+    };
+    const QColor accent = toQColor(EditorPalette::accent);
+    for (ControlWidget* control : controls) {
+        ASSERT_NE(control, nullptr);
+        const std::string name = controlKindName(control->spec().kind).data();
+        const QImage before = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(control->hasFocus()) << name;
+        const QImage focused = control->grab().toImage();
+        int changed = 0;
+        int accentPixels = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) == before.pixel(x, y)) continue;
+                ++changed;
+                const QColor c(focused.pixel(x, y));
+                accentPixels += std::abs(c.red() - accent.red()) < 40 && std::abs(c.green() - accent.green()) < 40 &&
+                                std::abs(c.blue() - accent.blue()) < 40;
+            }
+        }
+        EXPECT_GT(accentPixels, 20) << name;
+        control->clearFocus();
+        settle();
+        EXPECT_EQ(control->grab().toImage(), before) << name;
+    }
+}
+
+TEST_F(EditorCards, TabReachesSwitchesAndStepsAndTheirKeysWork) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* mode = controlOf<SwitchWidget>(cardTitled("OSCILLATOR 01"), ControlKind::toggle);
+    EXPECT_EQ(mode->focusPolicy(), Qt::TabFocus);
+    mode->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(mode, Qt::Key_Space);
+    EXPECT_EQ(window->model().value(Parameter::osc1Mode), 1.0f);
+    // The rows were rebuilt for the wavetable mode; the focus stays on the switch.
+    EXPECT_TRUE(controlOf<SwitchWidget>(cardTitled("OSCILLATOR 01"), ControlKind::toggle)->hasFocus());
+    EditorCardWidget* sequencer = cardTitled("STEP SEQUENCER");
+    auto* third = controlOf<CardControlWidget>(sequencer, ControlKind::stepButton, 2);
+    third->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(third, Qt::Key_Return);
+    EXPECT_EQ(sequencer->state().selected, 2);
+    EXPECT_TRUE(controlOf<CardControlWidget>(sequencer, ControlKind::stepButton, 2)->hasFocus());
+    auto* pitch = controlOf<CardControlWidget>(sequencer, ControlKind::stepSlider, 0);
+    const std::int64_t note = window->model().steps.get()[2].note;
+    pitch->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pitch, Qt::Key_Right);
+    EXPECT_EQ(window->model().steps.get()[2].note, note + 1);
+}
+
+TEST_F(EditorCards, TheEnvelopePictureDrawsItsPlateauWholeOnEitherEdge) {
+    EditorCardWidget* envelope = cardTitled("ENVELOPE SHAPER");
+    auto* picture = controlOf<PreviewWidget>(envelope, ControlKind::envelopeShape);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->height(), 68);
+    const auto mintRows = [&](float sustain) {
+        window->model().setValue(sustain, Parameter::ampSustain);
+        settle();
+        const QImage image = picture->grab().toImage();
+        // The plateau runs from 0.48 to 0.75 of the 56-high box's width; look at its middle.
+        const int x = 6 + static_cast<int>((image.width() - 12) * 0.6);
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c(image.pixel(x, y));
+            if (c.green() > 90 && c.green() > c.red() + 20) rows.push_back(y);
+        }
+        return std::make_pair(rows, image);
+    };
+    // Sustain 0: the plateau on the box's bottom edge (y = 6 + 56), both halves of its 1.5 width.
+    const auto [bottom, image] = mintRows(0.0f);
+    ASSERT_FALSE(bottom.empty());
+    EXPECT_LE(bottom.front(), 61);
+    EXPECT_GE(bottom.back(), 62);
+    // The black backdrop covers the padding too, the whole 68.
+    const QColor panel = toQColor(EditorPalette::panel);
+    EXPECT_LT(QColor(image.pixel(image.width() / 2, 2)).lightness(), panel.lightness());
+    EXPECT_LT(QColor(image.pixel(image.width() / 2, 65)).lightness(), panel.lightness());
+    // Sustain 1: on the top edge (y = 6).
+    const auto top = mintRows(1.0f).first;
+    ASSERT_FALSE(top.empty());
+    EXPECT_LE(top.front(), 5);
+    EXPECT_GE(top.back(), 6);
 }
 
 }  // namespace

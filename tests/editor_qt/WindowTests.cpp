@@ -3,7 +3,8 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
-#include <QMenu>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "editor/qt/EditorCardWidget.hpp"
 #include "editor/qt/EditorControlWidgets.hpp"
 #include "editor/qt/NolveEditorHosting.hpp"
+#include "editor/qt/PopupListWidget.hpp"
 #include "extension/NolveAudioUnitFactory.hpp"
 
 namespace nolve::qt {
@@ -82,7 +84,7 @@ TEST_F(EditorWindow, FirstSynthesisGridHoldsFourCardsInOneRow) {
     const auto cards = window->cards();
     ASSERT_EQ(cards.size(), 8u);
     for (int i = 1; i < 4; ++i) {
-        EXPECT_EQ(cards[i]->y(), cards[0]->y());
+        EXPECT_NEAR(cards[i]->geometry().center().y(), cards[0]->geometry().center().y(), 1);
         EXPECT_GT(cards[i]->x(), cards[i - 1]->x());
     }
     EXPECT_EQ(cards[0]->spec().title, "OSCILLATOR 01");
@@ -109,18 +111,114 @@ TEST_F(EditorWindow, PickerSwitchesSectionsAndRebuildsTheCards) {
     EXPECT_EQ(window->cards(), before);
 }
 
-TEST_F(EditorWindow, PresetMenuListsEveryFactoryPresetByItsHostName) {
-    auto menu = window->makePresetMenu();
-    const auto actions = menu->actions();
+const QRect smallScreen(0, 0, 1280, 800);
+
+void wheel(QWidget* target, int angle) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(EditorWindow, PresetMenuShowsEveryHostNameAsWrittenInOneColumnOnTheScreen) {
+    PopupListWidget* menu = window->openPresetMenu(smallScreen);
+    settle();
     const auto& presets = FactoryPresets::all();
-    ASSERT_EQ(static_cast<std::size_t>(actions.size()), presets.size());
+    ASSERT_EQ(menu->items().size(), presets.size());
+    std::size_t ampersands = 0;
     for (std::size_t i = 0; i < presets.size(); ++i) {
-        EXPECT_EQ(actions[static_cast<qsizetype>(i)]->text().toStdString(), FactorySoundPacks::hostName(presets[i]));
+        const std::string name = FactorySoundPacks::hostName(presets[i]);
+        EXPECT_EQ(menu->shownText(static_cast<std::int64_t>(i)).toStdString(), name) << i;
+        ampersands += name.find('&') != std::string::npos ? 1 : 0;
     }
-    actions[4]->trigger();
-    EXPECT_EQ(window->model().selectedPreset.get(), 4);
-    EXPECT_EQ(window->describe().presetName, presets[4].name);
-    EXPECT_EQ(window->describe().presetCategory, presets[4].category);
+    EXPECT_GE(ampersands, 4u);  // the pack names with "&" are among them
+    EXPECT_TRUE(smallScreen.contains(menu->geometry())) << menu->geometry().y() << " " << menu->geometry().height();
+    // One column: every shown row spans the list's width.
+    EXPECT_EQ(menu->rowRect(menu->firstRow()).left(), 0);
+    EXPECT_GE(menu->rowRect(menu->firstRow()).width(), menu->width() - 8);
+    EXPECT_EQ(menu->current(), -1);
+    menu->close();
+}
+
+TEST_F(EditorWindow, TheLastPresetIsReachedWithTheWheelAndChosenWithAClick) {
+    PopupListWidget* menu = window->openPresetMenu(smallScreen);
+    settle();
+    const auto last = static_cast<std::int64_t>(FactoryPresets::all().size()) - 1;
+    EXPECT_TRUE(menu->rowRect(last).isEmpty());
+    for (int turn = 0; turn < 200 && menu->rowRect(last).isEmpty(); ++turn) wheel(menu, -120);
+    ASSERT_FALSE(menu->rowRect(last).isEmpty());
+    const QRect row = menu->rowRect(last);
+    EXPECT_TRUE(menu->rect().contains(row));
+    QTest::mouseMove(menu, row.center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, row.center());
+    settle();
+    EXPECT_EQ(window->model().selectedPreset.get(), last);
+    EXPECT_EQ(window->describe().presetName, FactoryPresets::all().back().name);
+
+    // Opened again, the current preset is in view and marked; the keyboard moves and chooses.
+    menu = window->openPresetMenu(smallScreen);
+    settle();
+    EXPECT_EQ(menu->current(), last);
+    EXPECT_FALSE(menu->rowRect(last).isEmpty());
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(menu->firstRow(), 0);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(window->model().selectedPreset.get(), 1);
+}
+
+TEST_F(EditorWindow, MinimumSizeKeepsTheHeaderWhole) {
+    EXPECT_EQ(window->minimumSize(), QSize(1120, 347));
+    window->resize(480, 320);
+    settle();
+    EXPECT_EQ(window->size(), QSize(1120, 347));
+    // No two parts of the header (logo, title, chevrons, preset label, "MASTER OUTPUT", knob) meet.
+    const QWidget* header = window->presetMenuButton()->parentWidget();
+    const QList<QWidget*> items = header->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(items.size(), 8);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(header->rect().contains(items[i]->geometry())) << i;
+        for (qsizetype j = i + 1; j < items.size(); ++j) EXPECT_FALSE(items[i]->geometry().intersects(items[j]->geometry()));
+    }
+}
+
+class WindowWidth : public EditorWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowWidth, GridsFollowTheAdaptiveColumnsWithoutOverlap) {
+    window->resize(GetParam(), 790);
+    for (const EditorSection section : EditorSections::allCases) {
+        window->showSection(section);
+        settle();
+        const double inside = window->scrollArea()->viewport()->width() - 2.0 * EditorMetrics::contentPadding;
+        const auto& layout = sectionLayout(section);
+        const std::vector<std::int64_t> columns = window->gridColumns();
+        ASSERT_EQ(columns.size(), layout.size());
+        for (std::size_t g = 0; g < layout.size(); ++g) {
+            const std::int64_t expected = layout[g].gridMinimum ? adaptiveColumnCount(inside, *layout[g].gridMinimum) : 1;
+            EXPECT_EQ(columns[g], expected) << GetParam() << " grid " << g;
+        }
+        const auto cards = window->cards();
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            const QRect a(cards[i]->mapTo(window, QPoint()), cards[i]->size());
+            EXPECT_GE(a.left(), static_cast<int>(EditorMetrics::contentPadding) - 1) << cards[i]->spec().title;
+            EXPECT_LE(a.right(), window->scrollArea()->viewport()->width()) << cards[i]->spec().title;
+            for (std::size_t j = i + 1; j < cards.size(); ++j) {
+                const QRect b(cards[j]->mapTo(window, QPoint()), cards[j]->size());
+                EXPECT_FALSE(a.intersects(b)) << cards[i]->spec().title << " / " << cards[j]->spec().title;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WindowWidth, ::testing::Values(1120, 1400, 1920));
+
+TEST_F(EditorWindow, CardsShorterThanTheirRowSitInItsMiddle) {
+    const auto cards = window->cards();
+    // Oscillator 3 has no mode row, so it is shorter than oscillator 1 in the same row.
+    ASSERT_LT(cards[2]->height(), cards[0]->height());
+    EXPECT_NEAR(cards[2]->geometry().center().y(), cards[0]->geometry().center().y(), 1);
+    EXPECT_GT(cards[2]->y(), cards[0]->y());
 }
 
 TEST_F(EditorWindow, ChevronsStepThePresets) {
@@ -185,6 +283,30 @@ TEST_F(EditorWindow, DoubleClickResetsTheKnob) {
     window->model().setValue(0.9f, Parameter::master);
     QTest::mouseDClick(knob, Qt::LeftButton, Qt::NoModifier, knob->rect().center());
     EXPECT_EQ(window->model().value(Parameter::master), Parameter(Parameter::master).initValue());
+}
+
+TEST_F(EditorWindow, WholeNumberKnobsMoveByOneFromKeysAndAccessibility) {
+    QTest::mouseClick(window->sectionButton(EditorSection::performance), Qt::LeftButton);
+    settle();
+    KnobWidget* voices = nullptr;
+    for (EditorCardWidget* c : window->cards()) {
+        for (ControlWidget* control : c->controls()) {
+            if (control->spec().parameter == Parameter::polyphony) voices = dynamic_cast<KnobWidget*>(control);
+        }
+    }
+    ASSERT_NE(voices, nullptr);
+    window->model().setValue(8.0f, Parameter::polyphony);
+    voices->setFocus();
+    QTest::keyClick(voices, Qt::Key_Up);
+    EXPECT_EQ(window->model().value(Parameter::polyphony), 9.0f);
+    QTest::keyClick(voices, Qt::Key_Left);
+    QTest::keyClick(voices, Qt::Key_Left);
+    EXPECT_EQ(window->model().value(Parameter::polyphony), 7.0f);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(voices);
+    ASSERT_NE(accessible, nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(window->model().value(Parameter::polyphony), 8.0f);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("8"));
 }
 
 TEST_F(EditorWindow, KnobsAdjustThroughAccessibilityAndArrowKeys) {
