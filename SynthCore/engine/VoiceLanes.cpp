@@ -4,7 +4,8 @@
 // state is a row of sixteen floats (VoiceLanes::Row), one per voice, so a vector load of a row
 // reads that field of up to sixteen voices and nothing is gathered or transposed per sample. Per
 // voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
-// Oscillator::next for the three slots of every unison layer, the layer levels and pan gains,
+// Oscillator::next for the three slots of every unison layer, WavetableOscillator::next for slots 1
+// and 2 (WavetableLanes-inl.hpp) blended in as renderLayers blends it, the layer levels and pan gains,
 // Oversampler::upsample, the tanh saturation, AnalogFilter::process twice (through the step it
 // shares with the scalar filter, AnalogFilterStep-inl.hpp), Oversampler::downsample, the output
 // gain and the takeover fade. What differs between voices (waveform crossfades, layers fading

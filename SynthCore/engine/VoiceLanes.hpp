@@ -15,8 +15,9 @@ namespace nolve {
 // four where they hold eight or four, so a pool of up to sixteen voices runs in single vectors
 // wherever the processor has them. A voice is resident while its per-sample state is held here
 // instead of in its Voice; it is loaded only when its sound path is one the kernel runs (analog
-// oscillators with saw, pulse or triangle waves, no sync, FM, ring modulation, running transient
-// or filter-model crossfade, not Living Materials), and stored back before anything else touches
+// oscillators with saw, pulse or triangle waves, wavetables in slots 1 and 2 once the voice's
+// analog-to-wavetable blends have settled, no sync, FM, ring modulation, running transient or
+// filter-model crossfade, not Living Materials), and stored back before anything else touches
 // the voice. Every other voice plays through its own Voice code, with the batched filters.
 //
 // Threading: render thread only; allocates nothing.
