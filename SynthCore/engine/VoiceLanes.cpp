@@ -49,14 +49,18 @@ HWY_INLINE V blep(V x, V dt) { return blepLanes(D(), x, dt); }
 HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
-    V saw, pulse, triangle;
+    V saw, pulse, triangle, sine;
 };
 
-// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle).
-HWY_INLINE V shape(int32_t wave, const Shapes& s) { return wave == 0 ? s.saw : (wave == 1 ? s.pulse : s.triangle); }
+// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine).
+HWY_INLINE V shape(int32_t wave, const Shapes& s) {
+    return wave == 0 ? s.saw : (wave == 1 ? s.pulse : (wave == 2 ? s.triangle : s.sine));
+}
 
 HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
-    return hn::IfThenElse(wave == hn::Zero(D()), s.saw, hn::IfThenElse(wave == set(1.0f), s.pulse, s.triangle));
+    return hn::IfThenElse(wave == hn::Zero(D()), s.saw,
+                          hn::IfThenElse(wave == set(1.0f), s.pulse,
+                                         hn::IfThenElse(wave == set(2.0f), s.triangle, s.sine)));
 }
 
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
@@ -96,9 +100,15 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
 
     const M fading = fade > hn::Zero(D());
     const bool anyFading = !settled && !hn::AllFalse(D(), hn::And(fading, active));
-    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
+    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle, set(0.0f)};
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
+    }
+    if (wave == 3 || (morphing && waveB == 3) || anyFading) {
+        alignas(64) float sine[VoiceLanes::width];
+        hn::Store(set(twoPiSixDigits) * t, D(), sine);
+        sinInPlace(sine, hn::Lanes(D()));
+        s.sine = hn::Load(D(), sine);
     }
 
     V out = shape(wave, s);
@@ -696,7 +706,7 @@ namespace {
 
 using P = Parameter;
 
-bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 2; }
+bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 3; }
 
 void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, std::size_t lane) noexcept {
     const VoiceLanes::Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};

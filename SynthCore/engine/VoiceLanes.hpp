@@ -15,7 +15,7 @@ namespace nolve {
 // four where they hold eight or four, so a pool of up to sixteen voices runs in single vectors
 // wherever the processor has them. A voice is resident while its per-sample state is held here
 // instead of in its Voice; it is loaded only when its sound path is one the kernel runs (analog
-// oscillators with saw, pulse or triangle waves, no sync, FM, ring modulation, running transient
+// oscillators with saw, pulse, triangle or sine waves, no sync, FM, ring modulation, running transient
 // or filter-model crossfade, not Living Materials), and stored back before anything else touches
 // the voice. Every other voice plays through its own Voice code, with the batched filters.
 //

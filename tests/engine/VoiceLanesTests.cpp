@@ -29,6 +29,7 @@ struct Performance {
     std::function<std::vector<RenderCommand>(int block)> play;  // every later block's events
     int blocks = 40;
     bool inLanes = true;  // some voices play in the lanes
+    bool residentAtEnd = false;  // every voice sounding after the last block plays in the lanes
 };
 
 // Of every output sample's bits, both channels, per performance.
@@ -145,6 +146,34 @@ const std::vector<Performance>& performances() {
              if (block == 25) e.push_back(parameter(90, P::cutoff, 900.0f));
              return e;
          }},
+        // Sine waves in every slot, crossfading into and out of other waveforms (twice within one
+        // fade), morphing to and from them, with unison layers: the voices stay in the lanes.
+        {"SineWaves",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::osc1Wave, 3.0f), parameter(0, P::osc2Wave, 3.0f),
+               parameter(0, P::osc2Level, 0.4f), parameter(0, P::osc2WaveB, 1.0f), parameter(0, P::osc3Wave, 3.0f),
+               parameter(0, P::osc3Level, 0.3f), parameter(0, P::osc3Coarse, 19.0f)},
+              chord(12, 40, 3)),
+         [](int block) {
+             switch (block) {
+             case 5: return std::vector<RenderCommand>{parameter(100, P::osc1Wave, 0.0f)};
+             case 8: return std::vector<RenderCommand>{parameter(30, P::osc1Wave, 3.0f)};
+             case 10: return std::vector<RenderCommand>{parameter(0, P::osc2Morph, 0.5f)};
+             case 13:
+                 return std::vector<RenderCommand>{parameter(0, P::osc2Wave, 2.0f), parameter(0, P::osc2WaveB, 3.0f),
+                                                   noteOn(40, 77, 0.7f)};
+             case 16:
+                 return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 1.0f), parameter(0, P::osc1WaveB, 3.0f),
+                                                   parameter(0, P::osc1Morph, 0.3f), noteOff(300, 77)};
+             case 19:
+                 return std::vector<RenderCommand>{parameter(100, P::osc3Wave, 2.0f), parameter(200, P::osc3Wave, 3.0f),
+                                                   parameter(300, P::unisonCount, 3.0f)};
+             case 24:
+                 return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 3.0f), parameter(0, P::osc1Morph, 0.0f),
+                                                   parameter(0, P::osc2Morph, 0.0f), parameter(0, P::unisonCount, 1.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         40, true, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
@@ -187,6 +216,11 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
             EXPECT_EQ(fingerprint, expectedFingerprint(performance.name)) << "the sound changed";
         }
         EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
+        if (performance.residentAtEnd) {
+            const int resident = Access::residentVoices(lanes.sp());
+            EXPECT_GT(resident, 0);
+            EXPECT_EQ(resident, lanes.activeVoices());
+        }
         EXPECT_EQ(Access::laneSamples(reference.sp()), 0u);
     }
 }
