@@ -49,18 +49,19 @@ HWY_INLINE V blep(V x, V dt) { return blepLanes(D(), x, dt); }
 HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
-    V saw, pulse, triangle, sine;
+    V saw, pulse, triangle, sine, noise;
 };
 
-// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine).
+// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine, 4 noise).
 HWY_INLINE V shape(int32_t wave, const Shapes& s) {
-    return wave == 0 ? s.saw : (wave == 1 ? s.pulse : (wave == 2 ? s.triangle : s.sine));
+    return wave == 0 ? s.saw : (wave == 1 ? s.pulse : (wave == 2 ? s.triangle : (wave == 3 ? s.sine : s.noise)));
 }
 
 HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
-    return hn::IfThenElse(wave == hn::Zero(D()), s.saw,
-                          hn::IfThenElse(wave == set(1.0f), s.pulse,
-                                         hn::IfThenElse(wave == set(2.0f), s.triangle, s.sine)));
+    V out = hn::IfThenElse(wave == set(3.0f), s.sine, s.noise);
+    out = hn::IfThenElse(wave == set(2.0f), s.triangle, out);
+    out = hn::IfThenElse(wave == set(1.0f), s.pulse, out);
+    return hn::IfThenElse(wave == hn::Zero(D()), s.saw, out);
 }
 
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
@@ -100,7 +101,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
 
     const M fading = fade > hn::Zero(D());
     const bool anyFading = !settled && !hn::AllFalse(D(), hn::And(fading, active));
-    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle, set(0.0f)};
+    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle, set(0.0f), set(0.0f)};
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
     }
@@ -109,6 +110,22 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
         hn::Store(set(twoPiSixDigits) * t, D(), sine);
         sinInPlace(sine, hn::Lanes(D()));
         s.sine = hn::Load(D(), sine);
+    }
+    // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
+    // (heard or not), or the pair fading out holds it.
+    M noisy = wave == 4 || waveB == 4 ? active : hn::FirstN(D(), 0);
+    if (anyFading) {
+        noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
+    }
+    if (!hn::AllFalse(D(), noisy)) {
+        const hn::RebindToUnsigned<D> du;
+        const auto before = hn::Load(du, os.noise.v + o);
+        auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
+        x = hn::Xor(x, hn::ShiftRight<17>(x));
+        x = hn::Xor(x, hn::ShiftLeft<5>(x));
+        const auto low = hn::BitCast(hn::RebindToSigned<D>(), hn::And(x, hn::Set(du, 0xFFFFFFu)));
+        s.noise = hn::ConvertTo(D(), low) * set(0x1p-23f) - set(1.0f);
+        hn::Store(hn::IfThenElse(hn::RebindMask(du, noisy), x, before), du, os.noise.v + o);
     }
 
     V out = shape(wave, s);
@@ -706,7 +723,7 @@ namespace {
 
 using P = Parameter;
 
-bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 3; }
+bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 4; }
 
 void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, std::size_t lane) noexcept {
     const VoiceLanes::Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};
@@ -806,6 +823,7 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
             os.waveB.v[lane] = static_cast<float>(o.waveB);
             os.fromWave.v[lane] = static_cast<float>(o.fromWave);
             os.fromWaveB.v[lane] = static_cast<float>(o.fromWaveB);
+            os.noise.v[lane] = o.noise.state;
         }
     }
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) g.layerGain[k].v[lane] = v.layerGain[k];
@@ -1033,6 +1051,7 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
             o.waveB = static_cast<int32_t>(os.waveB.v[lane]);
             o.fromWave = static_cast<int32_t>(os.fromWave.v[lane]);
             o.fromWaveB = static_cast<int32_t>(os.fromWaveB.v[lane]);
+            o.noise.state = os.noise.v[lane];
         }
     }
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) v.layerGain[k] = g.layerGain[k].v[lane];

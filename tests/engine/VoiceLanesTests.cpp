@@ -174,6 +174,27 @@ const std::vector<Performance>& performances() {
              }
          },
          40, true, true},
+        // Noise: first as an unheard waveform B (its generator runs all the same), then heard through
+        // the morph, as waveform A, crossfading to and from sine, and in unison layers, each layer
+        // with its own generator.
+        {"NoiseWaves",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::osc1WaveB, 4.0f), parameter(0, P::osc2Level, 0.3f),
+               parameter(0, P::osc3Wave, 3.0f), parameter(0, P::osc3Level, 0.3f)},
+              chord(10, 43, 4)),
+         [](int block) {
+             switch (block) {
+             case 8: return std::vector<RenderCommand>{parameter(200, P::osc1Morph, 0.4f)};
+             case 11: return std::vector<RenderCommand>{parameter(60, P::osc2Wave, 4.0f), noteOn(90, 80, 0.9f)};
+             case 14: return std::vector<RenderCommand>{parameter(0, P::osc3Wave, 4.0f), noteOff(10, 80)};
+             case 17:
+                 return std::vector<RenderCommand>{parameter(20, P::osc3Wave, 3.0f), parameter(120, P::osc2Wave, 3.0f),
+                                                   parameter(150, P::osc2Wave, 4.0f)};
+             case 20: return std::vector<RenderCommand>{parameter(0, P::unisonCount, 2.0f)};
+             case 26: return std::vector<RenderCommand>{parameter(0, P::osc1Morph, 0.0f), parameter(0, P::osc1Wave, 4.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         40, true, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
