@@ -39,6 +39,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"ChangesUnderHeldNotes", 0x62570435bea8f3adull}, {"Wavetables", 0xdd998e7e2522f229ull},
         {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
         {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
+        {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -175,11 +176,11 @@ const std::vector<Performance>& performances() {
          },
          40, true, true},
         // Noise: first as an unheard waveform B (its generator runs all the same), then heard through
-        // the morph, as waveform A, crossfading to and from sine, and in unison layers, each layer
+        // the morph, as waveform A, crossfading to sine and back, and in unison layers, each layer
         // with its own generator.
         {"NoiseWaves",
          with({parameter(0, P::polyphony, 24.0f), parameter(0, P::osc1WaveB, 4.0f), parameter(0, P::osc2Level, 0.3f),
-               parameter(0, P::osc3Wave, 3.0f), parameter(0, P::osc3Level, 0.3f)},
+               parameter(0, P::osc3Wave, 1.0f), parameter(0, P::osc3Level, 0.3f)},
               chord(10, 43, 4)),
          [](int block) {
              switch (block) {
