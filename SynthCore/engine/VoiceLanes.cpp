@@ -373,8 +373,18 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
-        const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
-        const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+        V lk, rk;
+        if (f.ringMix > 0.0f) {
+            const V ring = s1 * s2 * set(1.5f);
+            const V ringMix = set(f.ringMix), dry = set(1.0f - f.ringMix);
+            lk = ld(g.ring[0][i], o) * ring * ringMix + (ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2) * dry +
+                 ld(g.pan[4][i], o) * s3;
+            rk = ld(g.ring[1][i], o) * ring * ringMix + (ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2) * dry +
+                 ld(g.pan[5][i], o) * s3;
+        } else {
+            lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
+            rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+        }
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
     }
@@ -744,7 +754,8 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
     const float mode2 = p[P::osc2Mode];
     // Only while both slots rest on their analog oscillators, with nothing the kernel leaves out.
     if (mode1 > 0.0f || mode1 < 0.0f || mode2 > 0.0f || mode2 < 0.0f) return false;
-    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    f.ringMix = p[P::ringMix];
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
@@ -939,6 +950,8 @@ void VoiceLanes::loadUnison(const Voice& v, int index) noexcept {
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
         g.ratio[k].v[lane] = v.frequencyRatio[k];
         for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+        g.ring[0][k].v[lane] = v.ringGainL_[k];
+        g.ring[1][k].v[lane] = v.ringGainR_[k];
     }
     Control& k = g.control;
     k.unisonCount.v[lane] = static_cast<float>(v.unisonKey_.count);

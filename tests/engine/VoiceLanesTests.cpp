@@ -40,6 +40,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
         {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
+        {"RingModulation", 0x583f89b62a008ea2ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -196,6 +197,23 @@ const std::vector<Performance>& performances() {
              }
          },
          40, true, true},
+        // Ring modulation of slots 1 and 2 in three spread unison layers, its mix moving and the
+        // layout's pan (so the ring gains) moved per voice by an LFO: the voices stay in the lanes.
+        {"RingModulation",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::ringMix, 0.5f), parameter(0, P::unisonCount, 3.0f),
+               parameter(0, P::unisonWidth, 0.8f), parameter(0, P::osc2Wave, 3.0f), parameter(0, P::osc2Coarse, 7.0f),
+               parameter(0, P::osc3Level, 0.4f), parameter(0, P::spread, 0.7f), parameter(0, P::mod1Source, 1.0f),
+               parameter(0, P::mod1Destination, 4.0f), parameter(0, P::mod1Amount, 0.5f)},
+              chord(9, 41, 5)),
+         [](int block) {
+             switch (block) {
+             case 8: return std::vector<RenderCommand>{parameter(100, P::ringMix, 0.0f)};
+             case 12: return std::vector<RenderCommand>{parameter(300, P::ringMix, 0.9f), noteOn(20, 70, 0.6f)};
+             case 18: return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 3.0f), parameter(50, P::ringMix, 1.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         30, true, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
