@@ -113,11 +113,12 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     }
     // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
     // (heard or not), or the pair fading out holds it.
-    M noisy = wave == 4 || waveB == 4 ? active : hn::FirstN(D(), 0);
+    const bool noiseNow = wave == 4 || waveB == 4;
+    M noisy = noiseNow ? active : hn::FirstN(D(), 0);
     if (anyFading) {
         noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
     }
-    if (!hn::AllFalse(D(), noisy)) {
+    if ((noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) {
         const hn::RebindToUnsigned<D> du;
         const auto before = hn::Load(du, os.noise.v + o);
         auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
@@ -353,6 +354,8 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     left = hn::Zero(d);
     right = hn::Zero(d);
     V top = hn::Zero(d);
+    const bool ringing = f.ringMix > 0.0f;
+    const V ringMix = set(f.ringMix), dry = set(1.0f - f.ringMix);
     for (int k = 0; k < span; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const float target = k < f.unison ? f.layerTarget : 0.0f;
@@ -374,9 +377,8 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
                                     width3, f, settled, settling) *
                      set(f.level[2]);
         V lk, rk;
-        if (f.ringMix > 0.0f) {
+        if (ringing) {
             const V ring = s1 * s2 * set(1.5f);
-            const V ringMix = set(f.ringMix), dry = set(1.0f - f.ringMix);
             lk = ld(g.ring[0][i], o) * ring * ringMix + (ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2) * dry +
                  ld(g.pan[4][i], o) * s3;
             rk = ld(g.ring[1][i], o) * ring * ringMix + (ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2) * dry +
