@@ -1,4 +1,4 @@
-// exp2, exp and tan in vectors, exactly the C library's exp2f, expf and tanf.
+// exp2, exp, tan and sin in vectors, exactly the C library's exp2f, expf, tanf and sinf.
 //
 // Lane layout: one value per lane, every lane on its own; each branch of the scalar code is
 // computed in every lane and each lane takes its own, so every lane sees the IEEE operations, in
@@ -14,8 +14,11 @@
 // - tan runs the range reduction (x - n pi/2 in double) on the two halves of a float vector and
 //   the float kernel in full float lanes, with nothing fused, as the library does. The few lanes
 //   with |x| >= 120 or not finite (the library's 192-bit reduction) are handed to the scalar call.
+// - sin runs in double lanes like exp2: the reduction by a multiple of pi/2 (fused, as the FMA
+//   variant has it) and the sine and cosine polynomials of the rest, each lane taking its
+//   quadrant's; |x| >= 120 and the specials go to the scalar call as for tan.
 //
-// The exp2f/expf algorithm, its table and polynomials, and the tanf range reduction come from
+// The exp2f/expf/sinf algorithms, their tables and polynomials, and the tanf range reduction come from
 // Arm's optimized-routines as carried by the C library: Copyright (c) 2017-2018, Arm Limited.
 // SPDX-License-Identifier: MIT.
 // The tanf kernel and its constants are Sun's fdlibm:
@@ -35,6 +38,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Denormals.hpp"
 #include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/dsp/OverAllLanes-inl.hpp"
@@ -63,6 +67,9 @@ void expScalar(float* values, std::size_t n) {
 }
 void tanScalar(float* values, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) values[i] = std::tan(values[i]);
+}
+void sinScalar(float* values, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) values[i] = std::sin(values[i]);
 }
 
 }  // namespace
@@ -156,6 +163,70 @@ HWY_INLINE VF expLanes(VF x) {
 
 void Exp2Lanes(float* values, std::size_t n) { overAllLanes(DF(), values, n, exp2Lanes); }
 void ExpLanes(float* values, std::size_t n) { overAllLanes(DF(), values, n, expLanes); }
+
+// lanes(x) over a run of floats as overAllLanes applies it, with the lanes of x with |x| >= 120,
+// infinities and NaN (the library's 192-bit reduction) handed to the library's own call.
+template <class DV, class Lanes>
+HWY_INLINE void overAllLanesBelow120(DV d, float* values, std::size_t n, Lanes lanes, float (*scalar)(float)) {
+    const hn::RebindToSigned<DV> di;
+    overAllLanes(d, values, n, [&](hn::Vec<DV> x) {
+        const auto y = lanes(x);
+        const auto abstop = hn::And(hn::ShiftRight<20>(hn::BitCast(di, x)), hn::Set(di, 0x7ff));
+        if (HWY_LIKELY(hn::AllFalse(di, hn::Gt(abstop, hn::Set(di, 0x42e))))) return y;
+        HWY_ALIGN float in[hn::MaxLanes(d)];
+        HWY_ALIGN float out[hn::MaxLanes(d)];
+        hn::Store(x, d, in);
+        hn::Store(y, d, out);
+        for (std::size_t j = 0; j < hn::Lanes(d); ++j) {
+            uint32_t bits;
+            std::memcpy(&bits, &in[j], sizeof bits);
+            if (((bits >> 20) & 0x7ff) > 0x42e) out[j] = scalar(in[j]);
+        }
+        return hn::Load(d, out);
+    });
+}
+
+// ---- sin: double lanes, fused as the library's FMA variant fuses. For |x| < 120: x - n pi/2 with
+// n = round(x 2/pi) (the shifted product's integer part; 0 below pi/4, where x itself is taken),
+// then in even quadrants the odd sine polynomial of the signed rest, in odd ones the even cosine
+// polynomial, negated in quadrants 2 and 3 (the library negates its coefficients instead, which
+// rounds to the same bits). |x| < 2^-12 gives x itself.
+HWY_INLINE VF sinLanes(VF x) {
+    const VFI bits = hn::BitCast(DFI(), x);
+    const VFI abstop = hn::And(hn::ShiftRight<20>(bits), hn::Set(DFI(), 0x7ff));
+    const VD xd = hn::PromoteTo(DD(), x);
+    const VFI n =
+        hn::ShiftRight<24>(hn::DemoteTo(DFI(), xd * dv(0x1.45f306dc9c883p+23)) + hn::Set(DFI(), 0x800000));
+    const VD r = hn::NegMulAdd(hn::PromoteTo(DD(), n), dv(0x1.921fb54442d18p+0), xd);
+    const VD r2 = r * r;
+    const auto quadrant = [&](int32_t bit) {
+        return hn::RebindMask(DD(), hn::PromoteTo(DS(), hn::And(n, hn::Set(DFI(), bit))) != hn::Zero(DS()));
+    };
+    const auto odd = quadrant(1);
+    const auto lower = quadrant(2);
+
+    const VD xs = hn::IfThenElse(lower, hn::Neg(r), r);
+    const VD x3 = r2 * xs;
+    const VD s1 = hn::MulAdd(r2, dv(-0x1.994eb3774cf24p-13), dv(0x1.1107605230bc4p-7));
+    const VD x7 = r2 * x3;
+    const VD s = hn::MulAdd(x3, dv(-0x1.555545995a603p-3), xs);
+    const VD sine = hn::MulAdd(s1, x7, s);
+
+    const VD x4 = r2 * r2;
+    const VD c1 = hn::MulAdd(r2, dv(-0x1.ffffffd0c621cp-2), dv(1.0));
+    const VD c2 = hn::MulAdd(r2, dv(0x1.99343027bf8c3p-16), dv(-0x1.6c087e89a359dp-10));
+    const VD x6 = r2 * x4;
+    const VD c = hn::MulAdd(x4, dv(0x1.55553e1068f19p-5), c1);
+    const VD cosine = hn::MulAdd(c2, x6, c);
+
+    const VD y = hn::IfThenElse(odd, hn::IfThenElse(lower, hn::Neg(cosine), cosine), sine);
+    const auto tiny = hn::RebindMask(DF(), hn::Lt(abstop, hn::Set(DFI(), 0x398)));
+    return hn::IfThenElse(tiny, x, hn::DemoteTo(DF(), y));
+}
+
+float sinOne(float x) { return std::sin(x); }
+
+void SinLanes(float* values, std::size_t n) { overAllLanesBelow120(DF(), values, n, sinLanes, sinOne); }
 
 // ---- tan: float lanes, the reduction on each half in double lanes.
 using D = hn::ScalableTag<float>;
@@ -263,34 +334,16 @@ HWY_INLINE V tanLanes(V x) {
     return tanKernel(hi, lo, i32(1) - hn::And(n + n, i32(2)));
 }
 
-void TanLanes(float* values, std::size_t n) {
-    const D d;
-    const std::size_t count = hn::Lanes(d);
-    for (std::size_t i = 0; i < n; i += count) {
-        const std::size_t here = n - i < count ? n - i : count;
-        HWY_ALIGN float in[hn::MaxLanes(d)] = {};
-        std::memcpy(in, values + i, here * sizeof(float));
-        const V x = hn::Load(d, in);
-        HWY_ALIGN float out[hn::MaxLanes(d)];
-        hn::Store(tanLanes(x), d, out);
-        // |x| >= 120, infinities and NaN: the library's own call.
-        const VI abstop = hn::And(hn::ShiftRight<20>(hn::BitCast(DI(), x)), i32(0x7ff));
-        if (HWY_UNLIKELY(!hn::AllFalse(DI(), hn::Gt(abstop, i32(0x42e))))) {
-            for (std::size_t j = 0; j < here; ++j) {
-                uint32_t bits;
-                std::memcpy(&bits, &in[j], sizeof bits);
-                if (((bits >> 20) & 0x7ff) > 0x42e) out[j] = std::tan(in[j]);
-            }
-        }
-        std::memcpy(values + i, out, here * sizeof(float));
-    }
-}
+float tanOne(float x) { return std::tan(x); }
+
+void TanLanes(float* values, std::size_t n) { overAllLanesBelow120(D(), values, n, tanLanes, tanOne); }
 
 #else  // no hardware FMA, or not the library this reproduces: the scalar calls
 
 void Exp2Lanes(float* values, std::size_t n) { math_lanes::exp2Scalar(values, n); }
 void ExpLanes(float* values, std::size_t n) { math_lanes::expScalar(values, n); }
 void TanLanes(float* values, std::size_t n) { math_lanes::tanScalar(values, n); }
+void SinLanes(float* values, std::size_t n) { math_lanes::sinScalar(values, n); }
 
 #endif
 
@@ -306,6 +359,7 @@ namespace nolve {
 HWY_EXPORT(Exp2Lanes);
 HWY_EXPORT(ExpLanes);
 HWY_EXPORT(TanLanes);
+HWY_EXPORT(SinLanes);
 
 namespace {
 
@@ -315,16 +369,19 @@ std::atomic<bool>& scalarForced() {
 }
 
 // The i-th of the check's arguments: bit patterns spread over the whole range, the values at and
-// beside every threshold the three functions branch on, and a sweep over their ordinary ranges.
+// beside every threshold the functions branch on, a sweep over their ordinary ranges, and the
+// oscillators' sine arguments 2 pi t over the cycle (the quadrants' edges among them).
 constexpr uint32_t checkThresholds[] = {
-    0x00000000u, 0x00000001u, 0x007fffffu, 0x00800000u, 0x39000000u, 0x3f2ca140u, 0x3f490fdau, 0x3fc90fdbu,
-    0x4016cbe4u, 0x40490fdbu, 0x42b00000u, 0x42b17217u, 0x42cff1b4u, 0x42ce8ecfu, 0x42f00000u, 0x43000000u,
-    0x43150000u, 0x43160000u, 0x7f7fffffu, 0x7f800000u, 0x7f800001u, 0x7fc00000u, 0x7fffffffu,
+    0x00000000u, 0x00000001u, 0x007fffffu, 0x00800000u, 0x39000000u, 0x39800000u, 0x3f2ca140u, 0x3f490fdau,
+    0x3fc90fdbu, 0x4016cbe4u, 0x40490fdbu, 0x4096cbe4u, 0x40c90fdbu, 0x42b00000u, 0x42b17217u, 0x42cff1b4u,
+    0x42ce8ecfu, 0x42f00000u, 0x43000000u, 0x43150000u, 0x43160000u, 0x7f7fffffu, 0x7f800000u, 0x7f800001u,
+    0x7fc00000u, 0x7fffffffu,
 };
 constexpr std::size_t checkStrided = 4096;
 constexpr std::size_t checkNear = std::size(checkThresholds) * 10;
 constexpr std::size_t checkSweep = 4096;
-constexpr std::size_t checkCount = checkStrided + checkNear + checkSweep;
+constexpr std::size_t checkCycle = 4096;
+constexpr std::size_t checkCount = checkStrided + checkNear + checkSweep + checkCycle;
 
 float checkArgument(std::size_t i) {
     uint32_t bits;
@@ -333,9 +390,12 @@ float checkArgument(std::size_t i) {
     } else if (i < checkStrided + checkNear) {
         const std::size_t j = i - checkStrided;
         bits = (checkThresholds[j / 10] + uint32_t(j % 5) - 2u) | (j % 10 >= 5 ? 0x80000000u : 0u);
-    } else {
+    } else if (i < checkStrided + checkNear + checkSweep) {
         const float x = -160.0f + 300.0f * static_cast<float>(i - checkStrided - checkNear) / float(checkSweep);
         return x;
+    } else {
+        const float t = static_cast<float>(i - checkStrided - checkNear - checkSweep) / float(checkCycle);
+        return twoPiSixDigits * t;
     }
     float x;
     std::memcpy(&x, &bits, sizeof x);
@@ -359,18 +419,27 @@ bool sameAsScalar(void (*lanes)(float*, std::size_t), void (*scalar)(float*, std
 void exp2Vector(float* values, std::size_t n) { HWY_DYNAMIC_DISPATCH(Exp2Lanes)(values, n); }
 void expVector(float* values, std::size_t n) { HWY_DYNAMIC_DISPATCH(ExpLanes)(values, n); }
 void tanVector(float* values, std::size_t n) { HWY_DYNAMIC_DISPATCH(TanLanes)(values, n); }
+void sinVector(float* values, std::size_t n) { HWY_DYNAMIC_DISPATCH(SinLanes)(values, n); }
 
-bool allSameAsScalar() {
-    return sameAsScalar(exp2Vector, math_lanes::exp2Scalar) && sameAsScalar(expVector, math_lanes::expScalar) &&
-           sameAsScalar(tanVector, math_lanes::tanScalar);
+// Whether `same` holds with denormals kept and with them flushed.
+template <class Same>
+bool inBothModes(Same same) {
+    if (!same()) return false;
+    const ScopedDenormalsOff flushed;
+    return same();
 }
 
 bool vectorsAgree() {
-    static const bool agree = [] {
-        if (!allSameAsScalar()) return false;
-        const ScopedDenormalsOff flushed;
-        return allSameAsScalar();
-    }();
+    static const bool agree = inBothModes([] {
+        return sameAsScalar(exp2Vector, math_lanes::exp2Scalar) && sameAsScalar(expVector, math_lanes::expScalar) &&
+               sameAsScalar(tanVector, math_lanes::tanScalar);
+    });
+    return agree;
+}
+
+// The sine is checked on its own, so that a library whose sinf differs keeps the other vectors.
+bool sineVectorsAgree() {
+    static const bool agree = inBothModes([] { return sameAsScalar(sinVector, math_lanes::sinScalar); });
     return agree;
 }
 
@@ -402,9 +471,20 @@ void tanInPlace(float* values, std::size_t n) noexcept {
     }
 }
 
-void prepareMathLanes() noexcept { (void)vectorsAgree(); }
+void sinInPlace(float* values, std::size_t n) noexcept {
+    if (!scalarForced().load(std::memory_order_relaxed) && sineVectorsAgree()) {
+        sinVector(values, n);
+    } else {
+        math_lanes::sinScalar(values, n);
+    }
+}
 
-bool mathLanesPassedCheck() noexcept { return vectorsAgree(); }
+void prepareMathLanes() noexcept {
+    (void)vectorsAgree();
+    (void)sineVectorsAgree();
+}
+
+bool mathLanesPassedCheck() noexcept { return vectorsAgree() && sineVectorsAgree(); }
 
 void useScalarMathLanesForTest(bool scalar) noexcept { scalarForced().store(scalar, std::memory_order_relaxed); }
 

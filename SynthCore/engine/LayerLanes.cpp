@@ -10,8 +10,9 @@
 // pan gains; the layer outputs are then summed in layer order, as the scalar loop sums them.
 // Layers that the scalar loop skips become a lane mask. Every operation is the scalar code's
 // IEEE single-precision operation in the same order, nothing is fused, and the library calls
-// (std::sin, std::pow) are the same calls on the same arguments, made lane by lane, so every
-// lane is bit for bit its layer on every instruction-set target.
+// are the same calls on the same arguments, made lane by lane (std::pow and the warps' std::sin),
+// or their bit-exact vector forms (the sine waveform's std::sin), so every lane is bit for bit its
+// layer on every instruction-set target.
 //
 // Compiled once per target through Highway; the widest the processor has is chosen at run time.
 
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "SynthCore/dsp/MathLanes.hpp"
 #include "SynthCore/engine/LayerLanes.hpp"
 
 HWY_BEFORE_NAMESPACE();
@@ -97,7 +99,12 @@ HWY_INLINE V waveValue(int32_t wave, const Shapes& s) {
         return (hn::IfThenElse(s.t < set(s.width), set(1.0f), set(-1.0f)) + s.blepT) -
                blep(wrapUnit(s.t - set(s.width)), s.dt);
     case rawValue(Waveform::triangle): return s.triangle;
-    case rawValue(Waveform::sine): return eachLane(set(twoPiSixDigits) * s.t, [](float x) { return std::sin(x); });
+    case rawValue(Waveform::sine): {
+        alignas(64) float v[room];
+        hn::Store(set(twoPiSixDigits) * s.t, D(), v);
+        sinInPlace(v, hn::Lanes(D()));
+        return hn::Load(D(), v);
+    }
     default: return hn::Zero(D());
     }
 }

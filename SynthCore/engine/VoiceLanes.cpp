@@ -51,14 +51,19 @@ HWY_INLINE V blep(V x, V dt) { return blepLanes(D(), x, dt); }
 HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
 
 struct Shapes {
-    V saw, pulse, triangle;
+    V saw, pulse, triangle, sine, noise;
 };
 
-// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle).
-HWY_INLINE V shape(int32_t wave, const Shapes& s) { return wave == 0 ? s.saw : (wave == 1 ? s.pulse : s.triangle); }
+// Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine, 4 noise).
+HWY_INLINE V shape(int32_t wave, const Shapes& s) {
+    return wave == 0 ? s.saw : (wave == 1 ? s.pulse : (wave == 2 ? s.triangle : (wave == 3 ? s.sine : s.noise)));
+}
 
 HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
-    return hn::IfThenElse(wave == hn::Zero(D()), s.saw, hn::IfThenElse(wave == set(1.0f), s.pulse, s.triangle));
+    V out = hn::IfThenElse(wave == set(3.0f), s.sine, s.noise);
+    out = hn::IfThenElse(wave == set(2.0f), s.triangle, out);
+    out = hn::IfThenElse(wave == set(1.0f), s.pulse, out);
+    return hn::IfThenElse(wave == hn::Zero(D()), s.saw, out);
 }
 
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
@@ -98,9 +103,32 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
 
     const M fading = fade > hn::Zero(D());
     const bool anyFading = !settled && !hn::AllFalse(D(), hn::And(fading, active));
-    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle};
+    Shapes s{(set(2.0f) * t - set(1.0f)) - edge, set(0.0f), triangle, set(0.0f), set(0.0f)};
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
+    }
+    if (wave == 3 || (morphing && waveB == 3) || anyFading) {
+        alignas(64) float sine[VoiceLanes::width];
+        hn::Store(set(twoPiSixDigits) * t, D(), sine);
+        sinInPlace(sine, hn::Lanes(D()));
+        s.sine = hn::Load(D(), sine);
+    }
+    // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
+    // (heard or not), or the pair fading out holds it.
+    const bool noiseNow = wave == 4 || waveB == 4;
+    M noisy = noiseNow ? active : hn::FirstN(D(), 0);
+    if (anyFading) {
+        noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
+    }
+    if ((noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) {
+        const hn::RebindToUnsigned<D> du;
+        const auto before = hn::Load(du, os.noise.v + o);
+        auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
+        x = hn::Xor(x, hn::ShiftRight<17>(x));
+        x = hn::Xor(x, hn::ShiftLeft<5>(x));
+        const auto low = hn::BitCast(hn::RebindToSigned<D>(), hn::And(x, hn::Set(du, 0xFFFFFFu)));
+        s.noise = hn::ConvertTo(D(), low) * set(0x1p-23f) - set(1.0f);
+        hn::Store(hn::IfThenElse(hn::RebindMask(du, noisy), x, before), du, os.noise.v + o);
     }
 
     V out = shape(wave, s);
@@ -353,6 +381,8 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     left = hn::Zero(d);
     right = hn::Zero(d);
     V top = hn::Zero(d);
+    const bool ringing = f.ringMix > 0.0f;
+    const V ringMix = set(f.ringMix), dry = set(1.0f - f.ringMix);
     for (int k = 0; k < span; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const float target = k < f.unison ? f.layerTarget : 0.0f;
@@ -385,8 +415,17 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
-        const V lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
-        const V rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+        V lk, rk;
+        if (ringing) {
+            const V ring = s1 * s2 * set(1.5f);
+            lk = ld(g.ring[0][i], o) * ring * ringMix + (ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2) * dry +
+                 ld(g.pan[4][i], o) * s3;
+            rk = ld(g.ring[1][i], o) * ring * ringMix + (ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2) * dry +
+                 ld(g.pan[5][i], o) * s3;
+        } else {
+            lk = ld(g.pan[0][i], o) * s1 + ld(g.pan[2][i], o) * s2 + ld(g.pan[4][i], o) * s3;
+            rk = ld(g.pan[1][i], o) * s1 + ld(g.pan[3][i], o) * s2 + ld(g.pan[5][i], o) * s3;
+        }
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
     }
@@ -735,7 +774,7 @@ namespace {
 
 using P = Parameter;
 
-bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 2; }
+bool playable(int32_t wave) noexcept { return wave >= 0 && wave <= 4; }
 
 void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, std::size_t lane) noexcept {
     const VoiceLanes::Row* stages[3] = {&g.ampStage, &g.filterStage, &g.auxStage};
@@ -763,7 +802,8 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
         f.analog[s] = f.blend[s] < 1.0f;
         f.table[s] = f.blend[s] > 0.0f;
     }
-    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::ringMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    f.ringMix = p[P::ringMix];
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
@@ -864,6 +904,7 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
             os.waveB.v[lane] = static_cast<float>(o.waveB);
             os.fromWave.v[lane] = static_cast<float>(o.fromWave);
             os.fromWaveB.v[lane] = static_cast<float>(o.fromWaveB);
+            os.noise.v[lane] = o.noise.state;
         }
     }
     for (std::size_t s = 0; s < 2; ++s) {
@@ -986,6 +1027,8 @@ void VoiceLanes::loadUnison(const Voice& v, int index) noexcept {
     for (std::size_t k = 0; k < static_cast<std::size_t>(layers); ++k) {
         g.ratio[k].v[lane] = v.frequencyRatio[k];
         for (std::size_t c = 0; c < 6; ++c) g.pan[c][k].v[lane] = (*pans[c])[k];
+        g.ring[0][k].v[lane] = v.ringGainL_[k];
+        g.ring[1][k].v[lane] = v.ringGainR_[k];
     }
     Control& k = g.control;
     k.unisonCount.v[lane] = static_cast<float>(v.unisonKey_.count);
@@ -1098,6 +1141,7 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
             o.waveB = static_cast<int32_t>(os.waveB.v[lane]);
             o.fromWave = static_cast<int32_t>(os.fromWave.v[lane]);
             o.fromWaveB = static_cast<int32_t>(os.fromWaveB.v[lane]);
+            o.noise.state = os.noise.v[lane];
         }
     }
     for (std::size_t s = 0; s < 2; ++s) {

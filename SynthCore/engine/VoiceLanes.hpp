@@ -15,9 +15,9 @@ namespace nolve {
 // four where they hold eight or four, so a pool of up to sixteen voices runs in single vectors
 // wherever the processor has them. A voice is resident while its per-sample state is held here
 // instead of in its Voice; it is loaded only when its sound path is one the kernel runs (analog
-// oscillators with saw, pulse or triangle waves, wavetables in slots 1 and 2 once the voice's
-// analog-to-wavetable blends have settled, no sync, FM, ring modulation, running transient or
-// filter-model crossfade, not Living Materials), and stored back before anything else touches
+// oscillators with any waveform, wavetables in slots 1 and 2 once the voice's analog-to-wavetable
+// blends have settled, no sync, FM, running transient or filter-model crossfade, not Living
+// Materials), and stored back before anything else touches
 // the voice. Every other voice plays through its own Voice code, with the batched filters.
 //
 // Threading: render thread only; allocates nothing.
@@ -33,10 +33,14 @@ public:
         float v[width];
     };
 
-    // One slot's oscillator of one layer in every lane: the fields of Oscillator the kernel runs
-    // (its noise generator stays in the Voice, unused by the waves the kernel plays).
+    struct alignas(64) Bits {
+        uint32_t v[width];
+    };
+
+    // One slot's oscillator of one layer in every lane: the fields of Oscillator the kernel runs.
     struct Oscillators {
         Row phase, triangle, dt, morph, fade, residual, wrapped, wave, waveB, fromWave, fromWaveB;
+        Bits noise;  // the noise generator's state
     };
 
     // One slot's wavetable oscillator of one layer in every lane: WavetableOscillator's fields.
@@ -81,6 +85,7 @@ public:
         std::array<std::array<Wavetables, layers>, 2> wav;  // slots 1 and 2
         std::array<Row, layers> layerGain, ratio;
         std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
+        std::array<std::array<Row, layers>, 2> ring;  // the ring modulation's left and right gains
         Row f1, f2, f3, widthMod, span;
         // The oversampler rings, stored twice like the scalar ones, at one write position for the
         // whole group; a voice's ring is turned to it on loading.
@@ -116,6 +121,7 @@ public:
         float fadeStep;  // oscillator waveform crossfade step
         float width[3], level[3];
         float morph[3];  // held to 0...1
+        float ringMix;
         float layerTarget;
         int32_t unison;
         int32_t wave[3], waveB[3];

@@ -1,14 +1,17 @@
-// exp2, exp and tan in vectors against the C library's float functions: the same bits for every
-// value, on every instruction set the run-time dispatch can choose, with and without flushing
-// denormals, for runs of any length, and through the scalar fallback.
+// exp2, exp, tan and sin in vectors against the C library's float functions: the same bits for
+// every value, on every instruction set the run-time dispatch can choose, with and without
+// flushing denormals, for runs of any length, and through the scalar fallback; the sine for every
+// float of the oscillators' cycle.
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "SynthCore/base/Denormals.hpp"
@@ -27,6 +30,7 @@ const Function functions[] = {
     {"exp2", exp2InPlace, [](float x) { return std::exp2(x); }},
     {"exp", expInPlace, [](float x) { return std::exp(x); }},
     {"tan", tanInPlace, [](float x) { return std::tan(x); }},
+    {"sin", sinInPlace, [](float x) { return std::sin(x); }},
 };
 
 struct TargetScope {
@@ -49,6 +53,7 @@ std::vector<float> arguments() {
         0x00000000u, 0x00000001u, 0x007fffffu, 0x00800000u,               // zero, denormals, the smallest normal
         0x39000000u, 0x3f2ca140u, 0x3f490fdau, 0x3fc90fdbu, 0x4016cbe4u,  // tan: tiny, folded, pi/4, pi/2, 3pi/4
         0x40490fdbu, 0x4096cbe4u, 0x42f00000u, 0x42c80000u,               // tan: pi, 3pi/2, the large reduction
+        0x39800000u, 0x40c90fdbu,                                         // sin: tiny, 2pi
         0x42b00000u, 0x42b17217u, 0x42cff1b4u, 0x42ce8ecfu,               // exp: 88, overflow, underflow
         0x43000000u, 0x43150000u, 0x43160000u,                            // exp2: 128, 149, 150
         0x3c000000u, 0x3c800000u, 0x3f800000u,                            // 1/128, 1/64, 1
@@ -63,6 +68,7 @@ std::vector<float> arguments() {
     // The ordinary ranges, finely: a filter's tan argument, and the exponents of pitch and level.
     for (int i = -4000; i <= 4000; ++i) values.push_back(static_cast<float>(i) * 0.0390625f);
     for (int i = 0; i <= 2000; ++i) values.push_back(static_cast<float>(i) * 0.00078539816f);
+    for (int i = -3000; i <= 3000; ++i) values.push_back(static_cast<float>(i) * 0.0400390625f);
     return values;
 }
 
@@ -90,6 +96,44 @@ TEST(MathLanes, EveryValueAsTheLibraryGivesIt) { expectSameAsTheLibrary(argument
 TEST(MathLanes, EveryValueAsTheLibraryGivesItWithDenormalsFlushed) {
     const ScopedDenormalsOff flushed;
     expectSameAsTheLibrary(arguments());
+}
+
+// The oscillators' sine arguments 2 pi t, t in [0, 1], and the sync correction's: every float from
+// 0 to just past 2 pi with denormals flushed, as the voices render, against the library on every
+// target; every 13th of them and of their negatives in both modes.
+TEST(MathLanes, TheSineOfEveryFloatOfTheCycle) {
+    const uint32_t last = std::bit_cast<uint32_t>(6.2832f);
+    constexpr uint32_t chunk = 1u << 20;
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    std::vector<float> in(chunk), reference(chunk), values(chunk);
+    std::size_t wrong = 0;
+    struct Pass {
+        bool flushed;
+        uint32_t sign, stride;
+    };
+    for (const Pass pass : {Pass{true, 0u, 1u}, Pass{true, 0x80000000u, 13u}, Pass{false, 0u, 13u},
+                            Pass{false, 0x80000000u, 13u}}) {
+        std::optional<ScopedDenormalsOff> mode;
+        if (pass.flushed) mode.emplace();
+        for (uint64_t start = 0; start <= last; start += uint64_t{chunk} * pass.stride) {
+            std::size_t count = 0;
+            for (uint64_t bits = start; count < chunk && bits <= last; bits += pass.stride)
+                in[count++] = std::bit_cast<float>(uint32_t(bits) | pass.sign);
+            for (std::size_t i = 0; i < count; ++i) reference[i] = std::sin(in[i]);
+            for (const int64_t target : targets) {
+                const TargetScope scope(target);
+                std::copy(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
+                sinInPlace(values.data(), count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (!sameBits(values[i], reference[i]) && ++wrong <= 5) {
+                        ADD_FAILURE() << hwy::TargetName(target) << (pass.flushed ? " flushed" : "") << ": sin("
+                                      << std::hexfloat << in[i] << ") is " << reference[i] << ", not " << values[i];
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 // Every length up to 40, so every tail of every vector width, with the value after the run left

@@ -24,6 +24,7 @@ struct SynthProcessorTestAccess {
     // false: every voice plays through its own code, the reference of the lane kernel.
     static bool& laneVoices(SynthProcessor& s) { return s.laneVoices_; }
     static uint64_t laneSamples(const SynthProcessor& s) { return s.voiceLanes_.laneSamples(); }
+    static int residentVoices(const SynthProcessor& s) { return s.voiceLanes_.residentCount(); }
     static float current(const SynthProcessor& s, Parameter p) { return s.value(p); }
     static float target(const SynthProcessor& s, Parameter p) { return s.targetValue(p); }
     static const std::array<float, Parameter::count>& glideRates(const SynthProcessor& s) { return s.glideRate_; }

@@ -32,6 +32,7 @@ struct Performance {
     bool inLanes = true;  // some voices play in the lanes
     uint64_t leastLaneSamples = 1;  // of the voices' samples, at least these play in the lanes
     bool importedTable = false;     // the processors play with an imported wavetable
+    bool residentAtEnd = false;  // every voice sounding after the last block plays in the lanes
 };
 
 // An imported table of its own shape in every frame.
@@ -57,6 +58,8 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
         {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
         {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
+        {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
+        {"RingModulation", 0x583f89b62a008ea2ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -198,6 +201,72 @@ const std::vector<Performance>& performances() {
              if (block == 25) e.push_back(parameter(90, P::cutoff, 900.0f));
              return e;
          }},
+        // Sine waves in every slot, crossfading into and out of other waveforms (twice within one
+        // fade), morphing to and from them, with unison layers: the voices stay in the lanes.
+        {"SineWaves",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::osc1Wave, 3.0f), parameter(0, P::osc2Wave, 3.0f),
+               parameter(0, P::osc2Level, 0.4f), parameter(0, P::osc2WaveB, 1.0f), parameter(0, P::osc3Wave, 3.0f),
+               parameter(0, P::osc3Level, 0.3f), parameter(0, P::osc3Coarse, 19.0f)},
+              chord(12, 40, 3)),
+         [](int block) {
+             switch (block) {
+             case 5: return std::vector<RenderCommand>{parameter(100, P::osc1Wave, 0.0f)};
+             case 8: return std::vector<RenderCommand>{parameter(30, P::osc1Wave, 3.0f)};
+             case 10: return std::vector<RenderCommand>{parameter(0, P::osc2Morph, 0.5f)};
+             case 13:
+                 return std::vector<RenderCommand>{parameter(0, P::osc2Wave, 2.0f), parameter(0, P::osc2WaveB, 3.0f),
+                                                   noteOn(40, 77, 0.7f)};
+             case 16:
+                 return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 1.0f), parameter(0, P::osc1WaveB, 3.0f),
+                                                   parameter(0, P::osc1Morph, 0.3f), noteOff(300, 77)};
+             case 19:
+                 return std::vector<RenderCommand>{parameter(100, P::osc3Wave, 2.0f), parameter(200, P::osc3Wave, 3.0f),
+                                                   parameter(300, P::unisonCount, 3.0f)};
+             case 24:
+                 return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 3.0f), parameter(0, P::osc1Morph, 0.0f),
+                                                   parameter(0, P::osc2Morph, 0.0f), parameter(0, P::unisonCount, 1.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         40, true, true},
+        // Noise: first as an unheard waveform B (its generator runs all the same), then heard through
+        // the morph, as waveform A, crossfading to sine and back, and in unison layers, each layer
+        // with its own generator.
+        {"NoiseWaves",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::osc1WaveB, 4.0f), parameter(0, P::osc2Level, 0.3f),
+               parameter(0, P::osc3Wave, 1.0f), parameter(0, P::osc3Level, 0.3f)},
+              chord(10, 43, 4)),
+         [](int block) {
+             switch (block) {
+             case 8: return std::vector<RenderCommand>{parameter(200, P::osc1Morph, 0.4f)};
+             case 11: return std::vector<RenderCommand>{parameter(60, P::osc2Wave, 4.0f), noteOn(90, 80, 0.9f)};
+             case 14: return std::vector<RenderCommand>{parameter(0, P::osc3Wave, 4.0f), noteOff(10, 80)};
+             case 17:
+                 return std::vector<RenderCommand>{parameter(20, P::osc3Wave, 3.0f), parameter(120, P::osc2Wave, 3.0f),
+                                                   parameter(150, P::osc2Wave, 4.0f)};
+             case 20: return std::vector<RenderCommand>{parameter(0, P::unisonCount, 2.0f)};
+             case 26: return std::vector<RenderCommand>{parameter(0, P::osc1Morph, 0.0f), parameter(0, P::osc1Wave, 4.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         40, true, true},
+        // Ring modulation of slots 1 and 2 in three spread unison layers, its mix moving and the
+        // layout's pan (so the ring gains) moved per voice by an LFO: the voices stay in the lanes.
+        {"RingModulation",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::ringMix, 0.5f), parameter(0, P::unisonCount, 3.0f),
+               parameter(0, P::unisonWidth, 0.8f), parameter(0, P::osc2Wave, 3.0f), parameter(0, P::osc2Coarse, 7.0f),
+               parameter(0, P::osc3Level, 0.4f), parameter(0, P::spread, 0.7f), parameter(0, P::mod1Source, 1.0f),
+               parameter(0, P::mod1Destination, 4.0f), parameter(0, P::mod1Amount, 0.5f)},
+              chord(9, 41, 5)),
+         [](int block) {
+             switch (block) {
+             case 8: return std::vector<RenderCommand>{parameter(100, P::ringMix, 0.0f)};
+             case 12: return std::vector<RenderCommand>{parameter(300, P::ringMix, 0.9f), noteOn(20, 70, 0.6f)};
+             case 18: return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 3.0f), parameter(50, P::ringMix, 1.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         30, true, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
@@ -246,6 +315,10 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
         EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
         if (performance.inLanes) {
             EXPECT_GE(Access::laneSamples(lanes.sp()), performance.leastLaneSamples);
+        if (performance.residentAtEnd) {
+            const int resident = Access::residentVoices(lanes.sp());
+            EXPECT_GT(resident, 0);
+            EXPECT_EQ(resident, lanes.activeVoices());
         }
         EXPECT_EQ(Access::laneSamples(reference.sp()), 0u);
     }
