@@ -59,7 +59,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
         {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
-        {"RingModulation", 0x583f89b62a008ea2ull},
+        {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -228,7 +228,7 @@ const std::vector<Performance>& performances() {
              default: return std::vector<RenderCommand>{};
              }
          },
-         40, true, true},
+         40, true, 1, false, true},
         // Noise: first as an unheard waveform B (its generator runs all the same), then heard through
         // the morph, as waveform A, crossfading to sine and back, and in unison layers, each layer
         // with its own generator.
@@ -249,7 +249,7 @@ const std::vector<Performance>& performances() {
              default: return std::vector<RenderCommand>{};
              }
          },
-         40, true, true},
+         40, true, 1, false, true},
         // Ring modulation of slots 1 and 2 in three spread unison layers, its mix moving and the
         // layout's pan (so the ring gains) moved per voice by an LFO: the voices stay in the lanes.
         {"RingModulation",
@@ -266,7 +266,21 @@ const std::vector<Performance>& performances() {
              default: return std::vector<RenderCommand>{};
              }
          },
-         30, true, true},
+         30, true, 1, false, true},
+        // A wavetable in slot 1 ring-modulated by a sine in slot 2, noise in slot 3, in two unison
+        // layers: the ring takes the blended slot sources.
+        {"WavetableRingNoise",
+         with({parameter(0, P::unisonCount, 2.0f), parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc1TableA, 2.0f),
+               parameter(0, P::osc1Position, 0.4f), parameter(0, P::osc2Wave, 3.0f), parameter(0, P::osc2Coarse, 5.0f),
+               parameter(0, P::ringMix, 0.6f), parameter(0, P::osc3Wave, 4.0f), parameter(0, P::osc3Level, 0.2f),
+               parameter(0, P::mod1Source, 1.0f), parameter(0, P::mod1Destination, 6.0f),
+               parameter(0, P::mod1Amount, 0.5f)},
+              chord(8, 43, 4)),
+         [](int block) {
+             return block == 12 ? std::vector<RenderCommand>{parameter(200, P::ringMix, 0.2f), noteOn(30, 66, 0.7f)}
+                                : std::vector<RenderCommand>{};
+         },
+         30, true, 30 * 512 * 6, false, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
@@ -315,6 +329,7 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
         EXPECT_EQ(Access::laneSamples(lanes.sp()) > 0, performance.inLanes);
         if (performance.inLanes) {
             EXPECT_GE(Access::laneSamples(lanes.sp()), performance.leastLaneSamples);
+        }
         if (performance.residentAtEnd) {
             const int resident = Access::residentVoices(lanes.sp());
             EXPECT_GT(resident, 0);
