@@ -417,8 +417,8 @@ void SynthProcessor::setParameter(int32_t index, float newValue) noexcept {
                 if (voice.origin != NoteOrigin::sequencer) voice.release(p_.data());
             }
             arpIndex_ = 0;
-            // A running sequencer keeps its grid.
-            if (value(P::sequencerOn) < 0.5f) clockRemaining_ = 0.0;
+            // The switch restarts the clock, a running sequencer's too: the next frame is a step.
+            clockRemaining_ = 0.0;
             if (!on(newValue)) {
                 dropLatchedKeys();
                 if (polyphonyLimit() == 1) {
