@@ -45,6 +45,19 @@ SequenceStep withinLimits(SequenceStep step) {
     return step;
 }
 
+// The host may write any float into the arpeggio slots; a saved pattern is held to its limits in
+// the same way, so one slot out of range cannot make a restore drop the whole pattern.
+ArpPattern withinLimits(ArpPattern arp) {
+    arp.length = clampInt<std::int64_t>(arp.length, 1, 16);
+    for (ArpStep& step : arp.steps) {
+        step.noteIndex = clampInt<std::int64_t>(step.noteIndex, 0, 7);
+        step.octave = clampInt<std::int64_t>(step.octave, 0, 3);
+        step.velocity = clampLow(step.velocity, 0.0f, 1.0f);
+        step.gate = clampLow(step.gate, 0.05f, 1.0f);
+    }
+    return arp;
+}
+
 StateValue::Data bytesOf(const std::string& text) { return StateValue::Data(text.begin(), text.end()); }
 
 std::string_view textOf(const StateValue::Data& data) {
@@ -117,7 +130,7 @@ std::optional<StateDictionary> NolveAudioUnit::fullState() const {
 
     StateDictionary state = AudioUnitBase::fullState().value_or(StateDictionary{});
     state.set(std::string(patchKey), StateValue::ofData(documentOf(patch)));
-    state.set(std::string(arpKey), StateValue::ofData(documentOf(currentArpPattern())));
+    state.set(std::string(arpKey), StateValue::ofData(documentOf(withinLimits(currentArpPattern()))));
     return state;
 }
 

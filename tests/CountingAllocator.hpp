@@ -1,7 +1,10 @@
 #pragma once
 // Replaces every global allocation and deallocation function with a counting one, so a test
 // executable can show that a path neither allocates nor frees, and can make one nothrow
-// allocation fail on purpose. Include it in exactly one source file of the executable.
+// allocation fail on purpose; it also keeps the bytes held by live allocations. Include it in
+// exactly one source file of the executable.
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstddef>
@@ -17,13 +20,22 @@ std::atomic<long> deallocations{0};
 // The next nothrow allocation of exactly this size fails (0 = none).
 std::atomic<std::size_t> failNothrowOfSize{0};
 
+// Bytes held by live allocations, as the allocator sized them.
+std::atomic<long long> liveBytes{0};
+
 void* allocate(std::size_t size, std::size_t alignment) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocations;
     if (size == 0) size = 1;
-    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    return std::aligned_alloc(alignment, rounded);
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t)) {
+        p = std::malloc(size);
+    } else {
+        const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+        p = std::aligned_alloc(alignment, rounded);
+    }
+    if (p != nullptr) liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
 }
 
 void* allocateOrThrow(std::size_t size, std::size_t alignment) {
@@ -41,6 +53,7 @@ void* allocateNothrow(std::size_t size, std::size_t alignment) noexcept {
 void release(void* p) noexcept {
     if (p == nullptr) return;
     deallocations.fetch_add(1, std::memory_order_relaxed);
+    liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
 

@@ -52,6 +52,19 @@ void* synth_bridge_get_bank(synth_bridge* bridge) noexcept {
     return bridge->bank.load(std::memory_order_acquire);
 }
 
+void* synth_bridge_offer_bank(synth_bridge* bridge, void* bank) noexcept {
+    if (bridge == nullptr) return nullptr;
+    bridge->bank.store(bank, std::memory_order_release);
+    // Release: the bank is built before the render thread can take it. Acquire: a null back means
+    // the render thread's reads of the banks it held before its take are done.
+    return bridge->offered_bank.exchange(bank, std::memory_order_acq_rel);
+}
+
+void* synth_bridge_take_bank(synth_bridge* bridge) noexcept {
+    if (bridge == nullptr) return nullptr;
+    return bridge->offered_bank.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 void synth_telemetry_write(synth_bridge* bridge, int32_t step, int32_t voices, float left, float right) noexcept {
     if (bridge == nullptr) return;
     bridge->telemetry_step.store(step, std::memory_order_relaxed);
@@ -74,15 +87,6 @@ int32_t synth_telemetry_step(synth_bridge* bridge) noexcept {
 
 int32_t synth_telemetry_voices(synth_bridge* bridge) noexcept {
     return bridge == nullptr ? 0 : bridge->telemetry_voices.load(std::memory_order_relaxed);
-}
-
-void synth_telemetry_write_bank_epoch(synth_bridge* bridge, uint64_t epoch) noexcept {
-    if (bridge == nullptr) return;
-    bridge->telemetry_bank_epoch.store(epoch, std::memory_order_release);
-}
-
-uint64_t synth_telemetry_bank_epoch(synth_bridge* bridge) noexcept {
-    return bridge == nullptr ? 0 : bridge->telemetry_bank_epoch.load(std::memory_order_acquire);
 }
 
 }  // namespace nolve

@@ -38,6 +38,9 @@ static_assert((synth_bridge_capacity & (synth_bridge_capacity - 1)) == 0,
 // producer stores write_index, only the consumer stores read_index; each publishes its
 // index with release and reads the other side's with acquire, so a slot is never read
 // while it is written. The bank handle is published with release and loaded with acquire.
+// Banks pass to the render thread through the offer slot: the publisher swaps a new bank in and
+// the render thread swaps it out (both acquire-release), so each side knows from the value it
+// gets back whether the other has taken the bank, and nobody waits.
 // Telemetry is written by the render thread and read anywhere, field by field (relaxed):
 // the four values need not come from the same render call.
 struct synth_bridge {
@@ -49,16 +52,14 @@ struct synth_bridge {
     std::atomic<int32_t> telemetry_step;       // sequencer step of the last render call, -1 when off
     std::atomic<int32_t> telemetry_voices;     // active voices after the last render call
     std::atomic<void*> bank;                   // the processor's current WavetableBank; not owned
-    // The epoch of the bank the last render call read (0: none yet). Stored with release after
-    // the render thread has finished with every older bank, so its owner may free those.
-    std::atomic<uint64_t> telemetry_bank_epoch;
+    std::atomic<void*> offered_bank;           // published, not yet taken by the render thread
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 static_assert(sizeof(std::atomic<uint32_t>) == 4 && alignof(std::atomic<uint32_t>) == 4,
               "each ring index must be one aligned 32-bit access");
 static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
-static_assert(std::atomic<void*>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
+static_assert(std::atomic<void*>::is_always_lock_free);
 
 // Null when memory is exhausted. The block is zeroed except telemetry_step, which is -1.
 synth_bridge* synth_bridge_create() noexcept;
@@ -73,14 +74,19 @@ bool synth_bridge_pop(synth_bridge* bridge, SynthCommand* destination) noexcept;
 void synth_bridge_set_bank(synth_bridge* bridge, void* bank) noexcept;
 void* synth_bridge_get_bank(synth_bridge* bridge) noexcept;
 
+// Publisher side: stores the bank handle and offers the bank to the render thread. Returns the
+// bank offered before when the render thread never took it (no render call can read it, so the
+// caller may free it at once), or null when it was taken or there was none.
+void* synth_bridge_offer_bank(synth_bridge* bridge, void* bank) noexcept;
+// Render side: the bank offered since the last take, or null when there is none new. Once this
+// returns a bank, the render thread reads no bank it took before.
+void* synth_bridge_take_bank(synth_bridge* bridge) noexcept;
+
 void synth_telemetry_write(synth_bridge* bridge, int32_t step, int32_t voices, float left, float right) noexcept;
 // A null bridge reads as no render yet: step -1, everything else 0.
 float synth_telemetry_left(synth_bridge* bridge) noexcept;
 float synth_telemetry_right(synth_bridge* bridge) noexcept;
 int32_t synth_telemetry_step(synth_bridge* bridge) noexcept;
 int32_t synth_telemetry_voices(synth_bridge* bridge) noexcept;
-// The bank epoch: written (release) by the render thread, read (acquire) by the bank's owner.
-void synth_telemetry_write_bank_epoch(synth_bridge* bridge, uint64_t epoch) noexcept;
-uint64_t synth_telemetry_bank_epoch(synth_bridge* bridge) noexcept;
 
 }  // namespace nolve

@@ -73,12 +73,6 @@ inline float lfoValue(const LFO& lfo, int shape) noexcept {
 
 }  // namespace
 
-struct SynthProcessor::PublishedBank : WavetableBank {
-    PublishedBank(uint64_t bankEpoch, const std::optional<Wavetable>& imported)
-        : WavetableBank(imported), epoch(bankEpoch) {}
-    const uint64_t epoch;
-};
-
 std::unique_ptr<SynthProcessor> SynthProcessor::create(float sampleRate,
                                                        const std::optional<Wavetable>& importedWavetable) {
     if (!isSupportedSampleRate(sampleRate)) return nullptr;
@@ -99,9 +93,8 @@ SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std:
       effects_(sampleRate),
       ensemble_(sampleRate),
       smoothing_(1.0f - std::exp(-1.0f / (sampleRate * 0.008f))) {
-    wavetableBanks_.reserve(8);
-    wavetableBanks_.push_back(std::make_unique<PublishedBank>(nextBankEpoch_++, importedWavetable));
-    synth_bridge_set_bank(bridge_.get(), static_cast<WavetableBank*>(wavetableBanks_.back().get()));
+    offeredBank_ = std::make_unique<WavetableBank>(importedWavetable);
+    synth_bridge_offer_bank(bridge_.get(), offeredBank_.get());
 
     const Patch init("Init · a new beginning", "INIT");
     for (std::size_t i = 0; i < p_.size(); ++i) {
@@ -122,15 +115,16 @@ SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std:
 SynthProcessor::~SynthProcessor() = default;
 
 void SynthProcessor::installWavetable(const std::optional<Wavetable>& wavetable) {
-    // Built whole before the handle is published.
-    auto made = std::make_unique<PublishedBank>(nextBankEpoch_++, wavetable);
-    // The render thread reports the epoch of the bank it read only once it is done with every
-    // older one (it loads the handle afresh each call), so those can go. The published bank and
-    // any newer than the report stay: the render thread may have loaded one without reporting.
-    const uint64_t inUse = synth_telemetry_bank_epoch(bridge_.get());
-    std::erase_if(wavetableBanks_, [inUse](const std::unique_ptr<PublishedBank>& bank) { return bank->epoch < inUse; });
-    wavetableBanks_.push_back(std::move(made));
-    synth_bridge_set_bank(bridge_.get(), static_cast<WavetableBank*>(wavetableBanks_.back().get()));
+    // Built whole before it is offered.
+    auto made = std::make_unique<WavetableBank>(wavetable);
+    if (void* untaken = synth_bridge_offer_bank(bridge_.get(), made.get())) {
+        // No render call took the last offer, so none can read it: it goes now.
+        NOLVE_CHECK(untaken == offeredBank_.get(), "the bridge offered a bank this processor did not make");
+    } else {
+        // The render thread took the last offer, and with that stopped reading the bank before.
+        takenBank_ = std::move(offeredBank_);
+    }
+    offeredBank_ = std::move(made);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -139,10 +133,11 @@ void SynthProcessor::installWavetable(const std::optional<Wavetable>& wavetable)
 void SynthProcessor::render(float* left, float* right, int64_t frames, uint64_t now,
                             std::span<const RenderCommand> events) noexcept {
     const ScopedDenormalsOff denormalsOff;
-    const auto* bank = static_cast<const WavetableBank*>(synth_bridge_get_bank(bridge_.get()));
-    // Every bank published here is a PublishedBank; reporting its epoch releases the older ones.
-    if (bank != nullptr)
-        synth_telemetry_write_bank_epoch(bridge_.get(), static_cast<const PublishedBank*>(bank)->epoch);
+    // A newly offered bank replaces the one held; taking it tells the installer the old one is free.
+    if (void* offered = synth_bridge_take_bank(bridge_.get())) {
+        renderBank_ = static_cast<const WavetableBank*>(offered);
+    }
+    const WavetableBank* bank = renderBank_;
 
     for (int pops = 0; pops < popsPerRender && queuedCount_ < queueCapacity; ++pops) {
         if (!synth_bridge_pop(bridge_.get(), &queued_[static_cast<std::size_t>(queuedCount_)])) break;
@@ -417,8 +412,8 @@ void SynthProcessor::setParameter(int32_t index, float newValue) noexcept {
                 if (voice.origin != NoteOrigin::sequencer) voice.release(p_.data());
             }
             arpIndex_ = 0;
-            // A running sequencer keeps its grid.
-            if (value(P::sequencerOn) < 0.5f) clockRemaining_ = 0.0;
+            // The switch restarts the clock, a running sequencer's too: the next frame is a step.
+            clockRemaining_ = 0.0;
             if (!on(newValue)) {
                 dropLatchedKeys();
                 if (polyphonyLimit() == 1) {

@@ -62,12 +62,15 @@ public:
                 std::span<const RenderCommand> events) noexcept;
 
     // Builds a bank with the factory tables and the given import (an absent or invalid one
-    // leaves the factory tables only) on the calling thread and publishes it; the render
-    // thread picks it up at its next call. Banks older than the one the render thread last
-    // read (its telemetry's bank epoch) are freed here first, so memory stays bounded.
+    // leaves the factory tables only) on the calling thread and offers it to the render thread,
+    // which takes it at its next call. A bank replaced before any render call took it is freed
+    // here at once, and so is the bank the render thread held before it took a newer one: at
+    // most two banks are kept, whether or not render calls come.
     void installWavetable(const std::optional<Wavetable>& wavetable);
-    // Banks still held: the published one and those the render thread may still be reading.
-    std::size_t retainedWavetableBanks() const noexcept { return wavetableBanks_.size(); }
+    // Banks still held: the one last offered and the one the render thread may be reading.
+    std::size_t retainedWavetableBanks() const noexcept {
+        return (offeredBank_ != nullptr ? 1u : 0u) + (takenBank_ != nullptr ? 1u : 0u);
+    }
 
 private:
     struct BridgeDeleter {
@@ -156,9 +159,11 @@ private:
     uint64_t sendsVersion_ = 0;
     uint32_t sendsBeat_ = 0;
     std::array<Voice, voiceCount> voices_;
-    struct PublishedBank;  // a bank with the epoch the render thread reports back
-    std::vector<std::unique_ptr<PublishedBank>> wavetableBanks_;  // oldest first
-    uint64_t nextBankEpoch_ = 1;
+    // Owned by the installing thread: the bank last offered (perhaps taken since) and the one the
+    // render thread took before it. renderBank_ is the render thread's own: the bank it took last.
+    std::unique_ptr<WavetableBank> offeredBank_;
+    std::unique_ptr<WavetableBank> takenBank_;
+    const WavetableBank* renderBank_ = nullptr;
     StereoEffects effects_;
     StereoEnsemble ensemble_;
     float duckPhase_ = 0.0f;

@@ -145,6 +145,23 @@ TEST_F(Bridge, BankAndTelemetry) {
     EXPECT_EQ(synth_telemetry_right(bridge), 0.75f);
 }
 
+// What each side gets back tells it whether the other has taken the bank: an offer the render
+// side never took comes back to the publisher, one it took does not.
+TEST_F(Bridge, BanksPassThroughTheOfferSlot) {
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    EXPECT_EQ(synth_bridge_take_bank(bridge), nullptr);  // nothing offered yet
+    EXPECT_EQ(synth_bridge_offer_bank(bridge, &first), nullptr);
+    EXPECT_EQ(synth_bridge_offer_bank(bridge, &second), &first);  // never taken
+    EXPECT_EQ(synth_bridge_get_bank(bridge), &second);
+    EXPECT_EQ(synth_bridge_take_bank(bridge), &second);
+    EXPECT_EQ(synth_bridge_take_bank(bridge), nullptr);  // nothing new since
+    EXPECT_EQ(synth_bridge_offer_bank(bridge, &third), nullptr);  // the last offer was taken
+    EXPECT_EQ(synth_bridge_get_bank(bridge), &third);
+    EXPECT_EQ(synth_bridge_take_bank(bridge), &third);
+}
+
 TEST(BridgeNullHandle, DoesNothing) {
     SynthCommand out = SynthCommand::init(3, 1);
     EXPECT_FALSE(synth_bridge_push(nullptr, out));
@@ -152,6 +169,8 @@ TEST(BridgeNullHandle, DoesNothing) {
     EXPECT_EQ(out.kind, 3);
     synth_bridge_set_bank(nullptr, &out);
     EXPECT_EQ(synth_bridge_get_bank(nullptr), nullptr);
+    EXPECT_EQ(synth_bridge_offer_bank(nullptr, &out), nullptr);
+    EXPECT_EQ(synth_bridge_take_bank(nullptr), nullptr);
     synth_telemetry_write(nullptr, 1, 2, 3.0f, 4.0f);
     EXPECT_EQ(synth_telemetry_step(nullptr), -1);
     EXPECT_EQ(synth_telemetry_voices(nullptr), 0);

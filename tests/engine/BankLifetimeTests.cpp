@@ -1,4 +1,5 @@
-// Wavetable banks replaced by later installs are freed once the render thread has moved on.
+// Wavetable banks replaced by later installs are freed once the render thread has moved on, or at
+// once when no render call took them.
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,11 @@ TEST(BankLifetime, ReplacedBanksAreFreedOnceTheRenderThreadHasMovedOn) {
     std::vector<RenderCommand> setup = {parameter(0, Parameter::osc1Mode, 1.0f),
                                         parameter(0, Parameter::osc1TableA, 4.0f), noteOn(0, 60)};
     rig.render(256, setup);
-    const uint64_t first = synth_telemetry_bank_epoch(rig.sp().bridge());
-    EXPECT_EQ(first, 1u);
     for (int n = 0; n < 129; ++n) {
         rig.sp().installWavetable(n % 5 == 4 ? std::nullopt : std::optional<Wavetable>(harmonicTable(n)));
-        // The published bank and the one the render thread last read, at most.
-        EXPECT_LE(rig.sp().retainedWavetableBanks(), 2u) << n;
+        // The bank just offered and the one the render thread took before it.
+        EXPECT_EQ(rig.sp().retainedWavetableBanks(), 2u) << n;
         rig.render(64);
-        EXPECT_EQ(synth_telemetry_bank_epoch(rig.sp().bridge()), first + 1 + static_cast<uint64_t>(n));
         for (float v : rig.left) ASSERT_TRUE(std::isfinite(v));
     }
     float peak = 0.0f;
@@ -50,19 +48,29 @@ TEST(BankLifetime, ReplacedBanksAreFreedOnceTheRenderThreadHasMovedOn) {
     EXPECT_GT(peak, 0.0f);
 }
 
-// Without a render call nothing is known to be unused, so every bank stays until one comes.
-TEST(BankLifetime, BanksWaitForTheRenderThreadToReport) {
+// 500 restores with imported tables while the host rendered nothing held 144 MB: a bank that no
+// render call took is freed by the next install, so without render calls only one is kept, and
+// with them the render thread's own besides.
+TEST(BankLifetime, ABankNoRenderCallTookIsFreedAtOnce) {
     EngineRig rig;
-    for (int n = 0; n < 4; ++n) rig.sp().installWavetable(harmonicTable(n));
-    EXPECT_EQ(rig.sp().retainedWavetableBanks(), 5u);
-    EXPECT_EQ(synth_telemetry_bank_epoch(rig.sp().bridge()), 0u);
+    for (int n = 0; n < 4; ++n) {
+        rig.sp().installWavetable(harmonicTable(n));
+        EXPECT_EQ(rig.sp().retainedWavetableBanks(), 1u) << n;
+    }
     rig.render(16);
-    EXPECT_EQ(synth_telemetry_bank_epoch(rig.sp().bridge()), 5u);
-    rig.sp().installWavetable(std::nullopt);
-    EXPECT_EQ(rig.sp().retainedWavetableBanks(), 2u);
+    for (int n = 0; n < 4; ++n) {
+        rig.sp().installWavetable(n % 2 == 0 ? std::nullopt : std::optional<Wavetable>(harmonicTable(n)));
+        EXPECT_EQ(rig.sp().retainedWavetableBanks(), 2u) << n;
+    }
     const auto* published = static_cast<const WavetableBank*>(synth_bridge_get_bank(rig.sp().bridge()));
     ASSERT_NE(published, nullptr);
-    EXPECT_FALSE(published->hasImportedTable());
+    EXPECT_TRUE(published->hasImportedTable());
+    // The render thread takes the last one and plays it.
+    rig.render(256, {parameter(0, Parameter::osc1Mode, 1.0f), parameter(0, Parameter::osc1TableA, 4.0f),
+                     noteOn(0, 60)});
+    float peak = 0.0f;
+    for (float v : rig.left) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.0f);
 }
 
 }  // namespace

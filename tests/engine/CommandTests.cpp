@@ -200,17 +200,27 @@ TEST_F(Commands, SwitchingTheArpeggiatorOffPlaysTheKeysStillDown) {
     EXPECT_FALSE(Access::held(sp(), 67));
 }
 
-TEST_F(Commands, TogglingTheArpeggiatorKeepsARunningSequencersGrid) {
-    set(P::sequencerOn, 1.0f);
-    Access::clockRemaining(sp()) = 1234.0;
+// Either switch of the arpeggiator restarts the pattern and the clock, a running sequencer's too:
+// the switch's own frame is a step (Init's 112 BPM in sixteenths), whatever was left of the old one.
+TEST_F(Commands, SwitchingTheArpeggiatorRestartsTheClock) {
+    const double stepLength = 48000.0 * 60.0 / 112.0 / 4.0;
+    for (const float sequencer : {1.0f, 0.0f}) {
+        set(P::sequencerOn, sequencer);
+        for (const float arp : {1.0f, 0.0f}) {
+            Access::clockRemaining(sp()) = 1234.0;
+            Access::arpIndex(sp()) = 5;
+            set(P::arpOn, arp);
+            EXPECT_EQ(Access::arpIndex(sp()), 0) << sequencer << arp;
+            // The clock runs only for the sequencer or for held keys; without either it waits at 0.
+            const double left = sequencer > 0.5f ? stepLength - 1.0 : 0.0;
+            EXPECT_DOUBLE_EQ(Access::clockRemaining(sp()), left) << sequencer << arp;
+        }
+    }
+    // A value that stays on either side is no switch.
     set(P::arpOn, 1.0f);
-    EXPECT_EQ(Access::clockRemaining(sp()), 1233.0);  // only the frame passed
-    set(P::arpOn, 0.0f);
-    EXPECT_EQ(Access::clockRemaining(sp()), 1232.0);
-    set(P::sequencerOn, 0.0f);
     Access::clockRemaining(sp()) = 77.0;
-    set(P::arpOn, 1.0f);
-    EXPECT_EQ(Access::clockRemaining(sp()), 0.0);
+    set(P::arpOn, 0.9f);
+    EXPECT_EQ(Access::clockRemaining(sp()), 77.0);
 }
 
 TEST_F(Commands, SequencerOffReleasesOnlySequencerVoices) {

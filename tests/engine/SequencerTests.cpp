@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/FeatureRig.hpp"
@@ -290,15 +291,20 @@ TEST_F(Sequencer, AccentAndCutoffLockGoToTheVoiceTheStepStarted) {
     EXPECT_EQ(tl.voice(older.voice).stepCutoff, 0.0f);
 }
 
-TEST_F(Sequencer, TogglingTheArpeggiatorKeepsTheStepGrid) {
+// Switching the arpeggiator on or off restarts the clock under a running sequencer: at 120 BPM
+// in sixteenths the switch's frame is a step and the next falls 6000 frames later, not on the old
+// grid.
+TEST_F(Sequencer, SwitchingTheArpeggiatorRestartsTheStepGrid) {
     tl.apply({sequenceStep(0, 0.0f, 0.8f, 0.5f, true)});
     const int64_t first = start();
-    tl.run(2000);
-    tl.apply({parameter(0, P::arpOn, 1.0f)});
-    tl.run(5000);
-    tl.apply({parameter(0, P::arpOn, 0.0f)});
-    const std::vector<int64_t> frames = stepFrames(12000);
-    EXPECT_EQ(frames, (std::vector<int64_t>{first + 12000, first + 18000}));
+    for (const auto& [at, arp] : {std::pair<int64_t, float>{3000, 1.0f}, std::pair<int64_t, float>{10000, 0.0f}}) {
+        const std::vector<int64_t> before = stepFrames(first + at - tl.now);
+        EXPECT_TRUE(before.empty() || before.back() < first + at);
+        const int64_t ticks = Feature::tickCount(tl.sp());
+        tl.apply({parameter(0, P::arpOn, arp)});
+        EXPECT_EQ(Feature::tickCount(tl.sp()), ticks + 1) << "no step on the switch at " << at;
+        EXPECT_EQ(stepFrames(6001), (std::vector<int64_t>{first + at + 6000})) << at;
+    }
 }
 
 // ---------------------------------------------------------------- external clock

@@ -290,6 +290,47 @@ TEST(AudioUnitState, StepsOutsideTheLimitsAreSavedClamped) {
     EXPECT_EQ(target->readSequenceStep(9), saved.steps[9]);
 }
 
+// One arpeggio slot out of range made the saved pattern fail validation on restore, and the whole
+// pattern came back as the factory one; the saved pattern is held to its limits instead.
+TEST(AudioUnitState, ArpeggioStepsOutsideTheLimitsAreSavedClamped) {
+    using Field = Layout::ArpField;
+    const struct {
+        std::int64_t step;
+        Field field;
+        float slot;
+        float expected;  // the field as restored
+    } cases[] = {
+        {3, Field::gate, 0.04f, 0.05f},    {4, Field::gate, nan, 0.05f},      {5, Field::gate, 1.5f, 1.0f},
+        {6, Field::velocity, -0.5f, 0.0f}, {7, Field::velocity, inf, 1.0f},   {8, Field::velocity, nan, 0.0f},
+        {9, Field::noteIndex, 9.0f, 7.0f}, {10, Field::noteIndex, -3.0f, 0.0f}, {11, Field::octave, 4.0f, 3.0f},
+        {12, Field::octave, -1.0f, 0.0f},
+    };
+    for (const float length : {0.0f, 40.0f, -2.0f, nan}) {
+        const auto unit = makeUnit();
+        ArpPattern custom = FactoryArps::all()[2];
+        custom.steps[0].enabled = !custom.steps[0].enabled;
+        unit->apply(FactoryPresets::all()[1], custom);
+        setSlot(*unit, Layout::arpLengthSlot, length);
+        for (const auto& c : cases) setSlot(*unit, Layout::arpStepSlot(c.step, c.field), c.slot);
+
+        const auto target = makeUnit();
+        target->setFullState(unit->fullState());
+        const ArpPattern restored = target->currentArpPattern();
+        EXPECT_EQ(restored.length, length > 16.0f ? 16 : 1) << length;
+        for (std::int64_t i = 0; i < 16; ++i) {
+            ArpStep expected = custom.steps[static_cast<std::size_t>(i)];
+            for (const auto& c : cases) {
+                if (c.step != i) continue;
+                if (c.field == Field::gate) expected.gate = c.expected;
+                if (c.field == Field::velocity) expected.velocity = c.expected;
+                if (c.field == Field::noteIndex) expected.noteIndex = static_cast<std::int64_t>(c.expected);
+                if (c.field == Field::octave) expected.octave = static_cast<std::int64_t>(c.expected);
+            }
+            EXPECT_EQ(restored.steps[static_cast<std::size_t>(i)], expected) << "step " << i << ", length " << length;
+        }
+    }
+}
+
 TEST(AudioUnitState, TheWavetableTravelsWithTheState) {
     const auto unit = makeUnit();
     Patch patch = FactoryPresets::all()[0];

@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "SynthCore/base/Uuid.hpp"
 #include "SynthCore/bridge/synth_bridge.h"
 #include "SynthCore/bridge/synth_controls.h"
+#include "SynthCore/factory/FactoryPresets.hpp"
 #include "SynthCore/model/HostControlLayout.hpp"
 #include "SynthCore/model/Parameter.hpp"
 #include "extension/TestHost.hpp"
@@ -144,6 +147,45 @@ TEST(RenderBlockAllocation, AllocationFailsWhenTheBridgeCannotBeObtained) {
     // The host may try again, and then the unit renders.
     EXPECT_FALSE(unit->allocateRenderResources());
     EXPECT_TRUE(unit->renderResourcesAllocated());
+}
+
+// 500 state restores that each bring another imported wavetable, while render resources are
+// allocated and the host renders nothing (stopped), held every bank: 144 MB. The heap now grows by
+// a few banks at most, and not at all once the unit is deallocated.
+TEST(RenderBlockAllocation, RestoresWithoutRenderingKeepTheHeapWithinAFewBanks) {
+    const auto tableState = [](int n) {
+        Patch patch = FactoryPresets::all()[0];
+        Wavetable table;
+        table.name = "Restore " + std::to_string(n);
+        table.id = Uuid::random();
+        table.frames.assign(Wavetable::frameCount, std::vector<float>(Wavetable::cycleSize, 0.0f));
+        for (auto& frame : table.frames) {
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                frame[i] = std::sin(static_cast<float>(1 + n % 5) * 6.283185f * static_cast<float>(i) / 1024.0f);
+            }
+        }
+        patch.importedWavetable = table;
+        StateDictionary state;
+        const std::string text = patch.toJsonText();
+        state.set("nolve.patch", StateValue::ofData(StateValue::Data(text.begin(), text.end())));
+        return state;
+    };
+    // An imported table's mip levels: 8 frames of 9 levels of 1024 floats.
+    constexpr long long bankBytes = 8LL * 9 * 1024 * sizeof(float);
+
+    auto unit = makeUnit();
+    ASSERT_FALSE(unit->allocateRenderResources());
+    unit->setFullState(tableState(0));  // the first bank with a table, and the state's own copy
+    const long long start = liveBytes.load();
+    for (int n = 1; n <= 500; ++n) {
+        unit->setFullState(tableState(n));
+        ASSERT_LE(unit->processor()->retainedWavetableBanks(), 2u) << n;
+        ASSERT_LE(liveBytes.load() - start, 3 * bankBytes) << n;
+    }
+    unit->deallocateRenderResources();
+    for (int n = 501; n <= 520; ++n) unit->setFullState(tableState(n));
+    EXPECT_LE(liveBytes.load() - start, bankBytes / 2);
+    EXPECT_EQ(unit->stateWavetable()->name, "Restore 520");
 }
 
 }  // namespace

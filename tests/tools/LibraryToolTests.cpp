@@ -106,6 +106,12 @@ TEST_F(LibraryToolTest, PreviewWritesTheImageOfAPackSound) {
 // Every pack sound of the catalogue, rendered concurrently: each file is a preview that is
 // audible and ends in silence.
 TEST_F(LibraryToolTest, PreviewAllWritesEveryPackSound) {
+    // A link planted in the folder under a sound's file name is replaced, not written through.
+    const fs::path outside = dir / "outside.txt";
+    std::ofstream(outside) << "outside";
+    fs::create_directories(dir / "previews");
+    fs::create_symlink(outside, dir / "previews" / (firstPackSound().id() + ".wav"));
+
     const CommandRun run = nolve({"preview", "--all", "-o", "previews"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> expected;
@@ -118,10 +124,11 @@ TEST_F(LibraryToolTest, PreviewAllWritesEveryPackSound) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(dir / "previews"), expected);
-    EXPECT_NE(run.err.find("preview: " + std::to_string(sounds.size()) + "/" + std::to_string(sounds.size())),
-              std::string::npos)
-        << run.err;
+    // Standard error is a file here, not a terminal: one line at the end, no running count.
+    EXPECT_EQ(run.err, "preview: " + std::to_string(sounds.size()) + "/" + std::to_string(sounds.size()) + " sounds\n");
     EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(slurpFile(outside), "outside");
+    EXPECT_FALSE(fs::is_symlink(dir / "previews" / (firstPackSound().id() + ".wav")));
 
     for (const PackSound* sound : sounds) {
         const Wav wav = readWav(dir / "previews" / (sound->id() + ".wav"));
@@ -141,7 +148,12 @@ TEST_F(LibraryToolTest, ExportMidiWritesTheSequenceFile) {
     EXPECT_EQ(bytesOf(dir / "a.mid"), MIDISequence::data(pattern, 48, 0));
     ASSERT_EQ(nolve({"export-midi", pattern.id, "--root", "60", "--scale", "3", "-o", "b.mid"}).status, 0);
     EXPECT_EQ(bytesOf(dir / "b.mid"), MIDISequence::data(pattern, 60, 3));
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.mid", "b.mid"}));
+    // Both ends of the stated ranges.
+    ASSERT_EQ(nolve({"export-midi", pattern.id, "--root", "0", "--scale", "0", "-o", "c.mid"}).status, 0);
+    EXPECT_EQ(bytesOf(dir / "c.mid"), MIDISequence::data(pattern, 0, 0));
+    ASSERT_EQ(nolve({"export-midi", pattern.id, "--root", "127", "--scale", "4", "-o", "d.mid"}).status, 0);
+    EXPECT_EQ(bytesOf(dir / "d.mid"), MIDISequence::data(pattern, 127, 4));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.mid", "b.mid", "c.mid", "d.mid"}));
 }
 
 TEST_F(LibraryToolTest, HandoffPrintsTheUrl) {
@@ -206,7 +218,13 @@ TEST_F(LibraryToolTest, BadArgumentsFailClearlyAndWriteNothing) {
         {{"preview", "-o"}, 2, "needs a value"},
         {{"export-midi", "nolve.seq.none", "-o", "x.mid"}, 2, "no factory sequence"},
         {{"export-midi", seq}, 2, "-o FILE.mid is required"},
-        {{"export-midi", seq, "--root", "9223372036854775807", "-o", "x.mid"}, 2, "whole-number range"},
+        {{"export-midi", seq, "--root", "9223372036854775807", "-o", "x.mid"}, 2, "--root must be 0...127"},
+        {{"export-midi", seq, "--root", "-1", "-o", "x.mid"}, 2, "--root must be 0...127"},
+        {{"export-midi", seq, "--root", "128", "-o", "x.mid"}, 2, "--root must be 0...127"},
+        {{"export-midi", seq, "--scale", "5", "-o", "x.mid"}, 2, "--scale must be 0...4"},
+        {{"export-midi", seq, "--scale", "-1", "-o", "x.mid"}, 2, "--scale must be 0...4"},
+        {{"export-midi", seq, "--scale", "-9223372036854775808", "-o", "x.mid"}, 2, "--scale must be 0...4"},
+        {{"export-midi", seq, "--scale", "9223372036854775808", "-o", "x.mid"}, 2, "not an integer"},
         {{"export-midi", seq, "--root", "high", "-o", "x.mid"}, 2, "not an integer"},
         {{"handoff"}, 2, "name a factory sequence"},
         {{"handoff", seq, "--root", "35"}, 2, "--root must be 36...72"},
@@ -214,6 +232,8 @@ TEST_F(LibraryToolTest, BadArgumentsFailClearlyAndWriteNothing) {
         {{"handoff", seq, "--scale", "-1"}, 2, "--scale must be 0...4"},
         {{"handoff", seq, "--scale", "5"}, 2, "--scale must be 0...4"},
         {{"library", "rows", "--xml"}, 2, "unknown option"},
+        {{"library", "songs"}, 2, "(presets, sounds, sequences, arps, rows)"},
+        {{"library"}, 2, "presets, sounds, sequences, arps or rows"},
         {{"preview", "-o", "missing/x.wav"}, 1, "cannot write"},
         {{"preview", "-o", "."}, 1, "cannot write"},
         {{"export-midi", seq, "-o", "missing/x.mid"}, 1, "cannot write"},

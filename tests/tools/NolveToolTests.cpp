@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RunProcess.hpp"
+#include "LimitedRun.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -239,6 +240,7 @@ TEST_F(ToolTest, BadArgumentsExitWithTwo) {
         {"render", "-o"},
         {"library"},
         {"library", "patches"},
+        {"export-midi", FactorySequences::all().front().id, "--scale", "5", "-o", "x.mid"},
         {"library", "arps", "--yaml"},
     };
     for (const auto& arguments : cases) {
@@ -281,7 +283,35 @@ TEST_F(ToolTest, HelpDocumentsTheOrderOfEffects) {
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Render takes its steps in this order"), std::string::npos);
     EXPECT_NE(run.out.find("sequencerOn"), std::string::npos);
-    EXPECT_EQ(nolve({"render", "--help"}).status, 0);
+    EXPECT_NE(run.out.find("written\nwhole or not at all"), std::string::npos);
+}
+
+// `nolve COMMAND --help` gives that command's usage and the option groups it takes, not the whole text.
+TEST_F(ToolTest, CommandHelpIsThatCommandsUsage) {
+    const std::string whole = nolve({"--help"}).out;
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {{"render", "--help"},
+         {"  render [SOUND OPTIONS]", "Sound options", "Render options:", "Render takes its steps", "Exit status"},
+         {"  export-midi", "  editor [", "  library "}},
+        {{"state", "-h"}, {"  state [SOUND OPTIONS]", "Sound options", "'state' takes steps"}, {"Render options:"}},
+        {{"export-midi", "--help"}, {"  export-midi SEQUENCE", "0...127"}, {"Sound options", "  handoff"}},
+        {{"handoff", "x", "--help"}, {"  handoff SEQUENCE", "36...72"}, {"  export-midi", "Render options:"}},
+        {{"library", "--help"}, {"  library presets|sounds", "  library rows [--json]"}, {"  preview"}},
+        {{"editor", "--describe", "--help"}, {"  editor [--preset N]", "Sound options"}, {"Render options:"}},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = nolve(c.arguments);
+        ASSERT_EQ(run.status, 0) << c.arguments[0];
+        EXPECT_LT(run.out.size(), whole.size()) << c.arguments[0];
+        for (const std::string& text : c.present) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        for (const std::string& text : c.absent) EXPECT_EQ(run.out.find(text), std::string::npos) << text;
+    }
+    // An unknown command is an error, help or not.
+    EXPECT_EQ(nolve({"play", "--help"}).status, 2);
 }
 
 TEST_F(ToolTest, RenderWritesAFloatStereoWavAtTheBusRate) {
@@ -524,23 +554,119 @@ TEST(SoundFile, WritesAreChecked) {
     EXPECT_THROW(fillFull(), cli::InputError);
 }
 
-// A file-size limit stands in for a disk that fills up part-way through the data.
-TEST_F(ToolTest, AShortWriteFailsTheRender) {
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // exec keeps an ignored signal ignored
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ToolRun run = nolve({"render", "--note", "60:0:0.5", "--seconds", "1", "-o", "full.wav"});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+// The commands that write a file, each under a file-size limit that its output outgrows (a disk
+// that fills up part-way): every one exits 1 with the reason, and leaves the earlier file at the
+// path whole, or no file where there was none, and no temporary file beside it.
+struct FileCommand {
+    std::vector<std::string> arguments;  // the target is the last argument
+    rlim_t limit;
+};
 
-    const ToolRun device = nolve({"render", "--note", "60:0:0.5", "--seconds", "1", "-o", "/dev/full"});
-    EXPECT_EQ(device.status, 1);
-    EXPECT_NE(device.err.find("/dev/full"), std::string::npos) << device.err;
+const std::vector<FileCommand>& fileCommands() {
+    static const std::vector<FileCommand> commands{
+        {{"render", "--note", "60:0:0.5", "--seconds", "1", "-o", "out.wav"}, 100 * 1024},
+        {{"preview", "-o", "out.wav"}, 100 * 1024},
+        {{"export-midi", FactorySequences::all().front().id, "-o", "out.mid"}, 64},
+        {{"editor", "--screenshot", "out.png"}, 16 * 1024},
+    };
+    return commands;
+}
+
+TEST_F(ToolTest, AWriteThatFallsShortLeavesTheEarlierFileWhole) {
+    for (const FileCommand& c : fileCommands()) {
+        const std::string target = c.arguments.back();
+        for (const bool earlier : {true, false}) {
+            if (earlier) write(target, "the earlier file");
+            std::vector<std::string> command{NOLVE_BINARY};
+            command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+            const ToolRun run = testing::runLimited(command, dir, testing::Limits{c.limit, std::nullopt});
+            EXPECT_EQ(run.status, 1) << c.arguments[0];
+            EXPECT_NE(run.err.find("cannot write '" + target + "': File too large"), std::string::npos) << run.err;
+            if (earlier) {
+                EXPECT_EQ(filesInDir(), std::vector<std::string>{target}) << c.arguments[0];
+                EXPECT_EQ(slurpFile(dir / target), "the earlier file") << c.arguments[0];
+            } else {
+                EXPECT_TRUE(filesInDir().empty()) << c.arguments[0];
+            }
+            fs::remove(dir / target);
+        }
+    }
+    // Without the limit the same commands replace the earlier file.
+    for (const FileCommand& c : fileCommands()) {
+        const std::string target = c.arguments.back();
+        write(target, "the earlier file");
+        ASSERT_EQ(nolve(c.arguments).status, 0) << c.arguments[0];
+        EXPECT_GT(fs::file_size(dir / target), 16u) << c.arguments[0];
+        EXPECT_EQ(filesInDir(), std::vector<std::string>{target});
+        fs::remove(dir / target);
+    }
+}
+
+// A link planted at the target is replaced by the new file; what it pointed to is not touched.
+TEST_F(ToolTest, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+    const fs::path outside = fs::temp_directory_path() / ("nolve-outside-" + std::to_string(::getpid()));
+    std::ofstream(outside) << "outside";
+    for (const FileCommand& c : fileCommands()) {
+        const fs::path target = dir / c.arguments.back();
+        fs::create_symlink(outside, target);
+        const ToolRun run = nolve(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments[0] << run.err;
+        EXPECT_FALSE(fs::is_symlink(target)) << c.arguments[0];
+        EXPECT_TRUE(fs::is_regular_file(target)) << c.arguments[0];
+        EXPECT_EQ(slurpFile(outside), "outside") << c.arguments[0];
+        fs::remove(target);
+    }
+    fs::remove(outside);
+}
+
+// A device cannot be replaced, so it is written in place, and a full one is an error with its
+// reason; even a program run by root leaves the device node alone.
+TEST_F(ToolTest, AFullDeviceFailsTheWriteWithItsReason) {
+    for (FileCommand c : fileCommands()) {
+        c.arguments.back() = "/dev/full";
+        const ToolRun run = nolve(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments[0];
+        EXPECT_NE(run.err.find("cannot write '/dev/full': No space left on device"), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+    EXPECT_EQ(nolve({"render", "--seconds", "0.1", "-o", "/dev/null"}).status, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(filesInDir().empty());
+}
+
+// Every command that prints fails when standard output takes nothing, instead of reporting success.
+TEST_F(ToolTest, AFailedWriteToStandardOutputFailsTheCommand) {
+    const std::vector<std::vector<std::string>> printing = {
+        {"--help"},
+        {"parameters"},
+        {"parameters", "--json"},
+        {"presets", "--json"},
+        {"state"},
+        {"library", "presets", "--json"},
+        {"library", "arps"},
+        {"library", "rows", "--json"},
+        {"handoff", FactorySequences::all().front().id},
+        {"editor", "--describe"},
+    };
+    for (const auto& arguments : printing) {
+        std::vector<std::string> command{NOLVE_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const ToolRun run = testing::runLimited(command, dir, testing::Limits{std::nullopt, "/dev/full"});
+        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_NE(run.err.find("cannot write to standard output: No space left on device"), std::string::npos)
+            << arguments[0] << ": " << run.err;
+    }
+
+    // Redirected into a file under a 4 KiB limit, the listing stops at the limit and says so.
+    const ToolRun whole = nolve({"library", "rows", "--json"});
+    ASSERT_EQ(whole.status, 0);
+    ASSERT_GT(whole.out.size(), 4096u);
+    const std::string file = (dir / "rows.json").string();
+    const ToolRun limited = testing::runLimited({NOLVE_BINARY, "library", "rows", "--json"}, dir,
+                                                testing::Limits{4096, file});
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.err.find("cannot write to standard output: File too large"), std::string::npos) << limited.err;
+    EXPECT_EQ(slurpFile(file), whole.out.substr(0, 4096));
 }
 
 // A start frame beyond the signed 64-bit range overflowed when its note-off was placed.

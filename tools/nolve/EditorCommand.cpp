@@ -1,10 +1,14 @@
 // nolve editor: the editor window over a unit, made the way a host makes them.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QPixmap>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "editor/EditorDescription.hpp"
@@ -12,6 +16,7 @@
 #include "extension/NolveAudioUnitFactory.hpp"
 #include "extension/NolveAudioUnitViewController.hpp"
 #include "tools/nolve/Commands.hpp"
+#include "tools/nolve/Output.hpp"
 
 namespace nolve::cli {
 
@@ -110,10 +115,17 @@ int runEditor(ArgumentReader& reader) {
 
     if (options.describe) std::cout << describeWindow(window->describe()).dump(2) << '\n';
     if (options.screenshot) {
+        // Encoded in memory and written through OutputFile, so a failed write leaves an earlier
+        // file whole.
         const QPixmap picture = window->grab();
-        if (!picture.save(QString::fromStdString(*options.screenshot), "PNG")) {
-            throw InputError("cannot write '" + *options.screenshot + "'");
+        QByteArray image;
+        QBuffer buffer(&image);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+            throw InputError("cannot write '" + *options.screenshot + "': the PNG encoder failed");
         }
+        writeWholeFile(*options.screenshot,
+                       std::span(reinterpret_cast<const std::uint8_t*>(image.constData()),
+                                 static_cast<std::size_t>(image.size())));
     }
     return 0;
 }

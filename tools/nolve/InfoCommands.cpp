@@ -123,11 +123,11 @@ int runState(ArgumentReader& reader) {
 }
 
 int runLibrary(ArgumentReader& reader) {
-    if (reader.done()) throw UsageError("library: name a list: presets, sounds, sequences or arps");
+    if (reader.done()) throw UsageError("library: name a list: presets, sounds, sequences, arps or rows");
     const std::string_view list = reader.take();
     if (list == "rows") return runLibraryRows(reader);
     if (list != "presets" && list != "sounds" && list != "sequences" && list != "arps") {
-        throw UsageError("library: unknown list '" + std::string(list) + "' (presets, sounds, sequences, arps)");
+        throw UsageError("library: unknown list '" + std::string(list) + "' (presets, sounds, sequences, arps, rows)");
     }
     const bool asJson = readJsonFlag(reader, "library");
 

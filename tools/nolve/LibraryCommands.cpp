@@ -5,12 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "SynthCore/base/Json.hpp"
@@ -25,22 +26,13 @@
 #include "SynthCore/library/SoundRole.hpp"
 #include "SynthCore/model/PatchError.hpp"
 #include "tools/nolve/Commands.hpp"
+#include "tools/nolve/Output.hpp"
 
 namespace nolve::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) throw InputError("cannot write '" + path + "': a directory");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw InputError("cannot write '" + path + "'");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw InputError("cannot write '" + path + "'");
-}
 
 // A pack sound by id, else by patch name.
 const PackSound& findSound(std::string_view key) {
@@ -78,7 +70,8 @@ std::string fileNameFor(const std::string& id) {
     return id + ".wav";
 }
 
-// Renders every pack sound on all cores, one file each, with a progress line on stderr.
+// Renders every pack sound on all cores, one file each. Progress is a line that rewrites itself
+// on a terminal; anywhere else (a log) only the last count is written, once.
 void previewAll(bool dry, const std::string& directory) {
     std::error_code error;
     fs::create_directories(directory, error);
@@ -100,11 +93,12 @@ void previewAll(bool dry, const std::string& directory) {
     std::mutex reportLock;  // guards done, firstError and stderr
     std::size_t done = 0;
     std::string firstError;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const auto worker = [&] {
         for (std::size_t i = next.fetch_add(1); i < sounds.size() && !failed.load(); i = next.fetch_add(1)) {
             std::string problem;
             try {
-                writeBytes(paths[i].string(), SoundPreview::waveData(*sounds[i], dry));
+                writeWholeFile(paths[i].string(), SoundPreview::waveData(*sounds[i], dry));
             } catch (const PatchError&) {
                 problem = "cannot render the preview of '" + sounds[i]->id() + "'";
             } catch (const std::exception& e) {
@@ -117,7 +111,7 @@ void previewAll(bool dry, const std::string& directory) {
                 continue;
             }
             ++done;
-            std::cerr << "\rpreview: " << done << "/" << sounds.size() << " sounds" << std::flush;
+            if (terminal) std::cerr << "\rpreview: " << done << "/" << sounds.size() << " sounds" << std::flush;
         }
     };
     const std::size_t threadCount =
@@ -125,6 +119,7 @@ void previewAll(bool dry, const std::string& directory) {
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < threadCount; ++t) threads.emplace_back(worker);
     for (std::thread& t : threads) t.join();
+    if (!terminal) std::cerr << "preview: " << done << "/" << sounds.size() << " sounds";
     std::cerr << '\n';
     if (!firstError.empty()) throw InputError(firstError);
 }
@@ -155,6 +150,19 @@ SequenceOptions parseSequenceOptions(ArgumentReader& reader, std::string_view co
     if (!options.sequence) throw UsageError(std::string(command) + ": name a factory sequence by its id");
     if (takesOutput && !options.output) throw UsageError(std::string(command) + ": -o FILE.mid is required");
     return options;
+}
+
+// The ranges the help states: a scale is one of the five of the sequencer.
+void requireRanges(const SequenceOptions& options, std::string_view command, std::int64_t lowestRoot,
+                   std::int64_t highestRoot) {
+    const auto require = [command](std::int64_t value, std::string_view option, std::int64_t low, std::int64_t high) {
+        if (value < low || value > high) {
+            throw UsageError(std::string(command) + ": " + std::string(option) + " must be " + std::to_string(low) +
+                             "..." + std::to_string(high));
+        }
+    };
+    require(options.root, "--root", lowestRoot, highestRoot);
+    require(options.scale, "--scale", 0, 4);
 }
 
 }  // namespace
@@ -193,28 +201,27 @@ int runPreview(ArgumentReader& reader) {
     } catch (const PatchError&) {
         throw InputError("cannot render the preview of '" + sound.id() + "'");
     }
-    writeBytes(*output, image);
+    writeWholeFile(*output, image);
     return 0;
 }
 
 int runExportMidi(ArgumentReader& reader) {
     const SequenceOptions options = parseSequenceOptions(reader, "export-midi", true);
+    requireRanges(options, "export-midi", 0, 127);
     const SequencePattern& pattern = findSequence("export-midi", *options.sequence);
     std::vector<uint8_t> bytes;
     try {
         bytes = MIDISequence::data(pattern, options.root, options.scale);
     } catch (const PatchError&) {
-        throw UsageError("export-midi: --root " + std::to_string(options.root) +
-                         " puts a note of this sequence beyond the whole-number range");
+        throw InputError("export-midi: the sequence '" + pattern.id + "' cannot be exported");
     }
-    writeBytes(*options.output, bytes);
+    writeWholeFile(*options.output, bytes);
     return 0;
 }
 
 int runHandoff(ArgumentReader& reader) {
     const SequenceOptions options = parseSequenceOptions(reader, "handoff", false);
-    if (options.root < 36 || options.root > 72) throw UsageError("handoff: --root must be 36...72");
-    if (options.scale < 0 || options.scale > 4) throw UsageError("handoff: --scale must be 0...4");
+    requireRanges(options, "handoff", 36, 72);
     const SequencePattern& pattern = findSequence("handoff", *options.sequence);
     std::string url;
     try {

@@ -2,7 +2,8 @@
 // The 32-bit float sound file `nolve render` writes: a WAV while its 32-bit chunk sizes can hold
 // the data, an RF64 file beyond. Frames are gathered and written in large pieces (one system call
 // per render block cost more than a short render itself); every write is checked, so a short
-// write is an error, reported by the write or finish that makes it.
+// write is an error, reported by the write or finish that makes it. The file appears at its path
+// only once finish has succeeded (OutputFile).
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <sndfile.h>
+
+#include "tools/nolve/Output.hpp"
 
 namespace nolve::cli {
 
@@ -19,12 +22,13 @@ int soundFileContainer(std::uint64_t frames, int channels) noexcept;
 
 class FloatSoundFile {
 public:
-    // Opens `path` for `frames` frames; InputError when it cannot be made.
+    // Opens `path` for `frames` frames; InputError when it cannot be made. Destroyed before
+    // finish, it leaves the path as it was.
     FloatSoundFile(const std::string& path, int rate, int channels, std::uint64_t frames);
     // Interleaved frames; InputError unless all of them (and those gathered before) were written.
     void write(const float* interleaved, std::uint64_t frames);
-    // Writes what is gathered and completes the header; InputError when that fails. Nothing may be
-    // written afterwards.
+    // Writes what is gathered, completes the header and moves the file into place; InputError
+    // when any of it fails. Nothing may be written afterwards.
     void finish();
 
     int container() const noexcept { return container_; }
@@ -35,8 +39,9 @@ private:
     };
 
     void flush();
+    [[noreturn]] void fail(SNDFILE* file);
 
-    std::string path_;
+    OutputFile output_;
     int container_;
     std::size_t channels_;
     std::vector<float> pending_;  // interleaved frames not yet handed to libsndfile
