@@ -477,6 +477,27 @@ HWY_INLINE void envelopeRelease(Row& stageRow, const Row& valueRow, Row& deltaRo
     st(stageRow, o, hn::IfThenElse(falls, set(static_cast<float>(Envelope::Stage::release)), stage));
 }
 
+// Voice::beginSample's gate in the resident lanes not freshly loaded: counted down, and at 0 the
+// voice is released (Voice::release: a voice released before has its envelopes releasing or idle,
+// so they are left as they are). Sets attention where it releases a voice.
+HWY_INLINE void gateStep(VoiceLanes::Group& g, std::size_t o, const VoiceLanes::Frame& f, bool& attention) {
+    const D d;
+    const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), ld(g.resident, o) > hn::Zero(d));
+    const V gate = ld(g.gate, o);
+    const M counting = hn::And(live, gate >= set(1.0f));
+    if (hn::AllFalse(d, counting)) return;
+    const V remaining = gate - set(1.0f);
+    st(g.gate, o, hn::IfThenElse(counting, remaining, gate));
+    const M released = hn::And(counting, remaining == hn::Zero(d));
+    if (hn::AllFalse(d, released)) return;
+    envelopeRelease(g.ampStage, g.ampValue, g.ampDelta, o, released, f.releaseSpan[0]);
+    envelopeRelease(g.filterStage, g.filterValue, g.filterDelta, o, released, f.releaseSpan[1]);
+    envelopeRelease(g.auxStage, g.auxValue, g.auxDelta, o, released, f.releaseSpan[2]);
+    st(g.gateReleased, o, hn::IfThenElse(released, set(1.0f), ld(g.gateReleased, o)));
+    g.gated -= static_cast<int>(hn::CountTrue(d, released));
+    attention = true;
+}
+
 // The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the gate
 // counts down and releases the voice at 0, the three envelopes step; a lane whose amplitude
 // envelope went idle is marked ended, one whose control block is due is marked due, and the
@@ -491,6 +512,7 @@ bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* a
         VoiceLanes::Group& g = groups[gi];
         attention[gi] = false;
         if (g.residentCount == 0) continue;
+        for (std::size_t o = 0; g.gated > 0 && o < VoiceLanes::width; o += n) gateStep(g, o, f, attention[gi]);
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
             const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), resident);
@@ -499,22 +521,6 @@ bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* a
                 st(g.due, o, hn::Zero(d));
                 dueNext = dueNext || !hn::AllFalse(d, hn::And(resident, ld(g.counter, o) == hn::Zero(d)));
                 continue;
-            }
-            const V gate = ld(g.gate, o);
-            const M counting = hn::And(live, gate >= set(1.0f));
-            if (!hn::AllFalse(d, counting)) {
-                const V remaining = gate - set(1.0f);
-                st(g.gate, o, hn::IfThenElse(counting, remaining, gate));
-                // Voice::release: a voice released before has its envelopes releasing or idle, so
-                // they are left as they are.
-                const M released = hn::And(counting, remaining == hn::Zero(d));
-                if (!hn::AllFalse(d, released)) {
-                    envelopeRelease(g.ampStage, g.ampValue, g.ampDelta, o, released, f.releaseSpan[0]);
-                    envelopeRelease(g.filterStage, g.filterValue, g.filterDelta, o, released, f.releaseSpan[1]);
-                    envelopeRelease(g.auxStage, g.auxValue, g.auxDelta, o, released, f.releaseSpan[2]);
-                    st(g.gateReleased, o, hn::IfThenElse(released, set(1.0f), ld(g.gateReleased, o)));
-                    attention[gi] = true;
-                }
             }
             const V sustainStage = set(static_cast<float>(Envelope::Stage::sustain));
             const M held = hn::And(hn::And(ld(g.ampStage, o) == sustainStage, ld(g.filterStage, o) == sustainStage),
@@ -984,6 +990,7 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     g.transitionR.v[lane] = v.transitionR;
     g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
     g.gate.v[lane] = static_cast<float>(v.gateRemaining);
+    if (v.gateRemaining >= 1) ++g.gated;
     g.gateReleased.v[lane] = 0.0f;
     g.fresh.v[lane] = 1.0f;
     g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
@@ -1215,6 +1222,7 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     v.crossfade = static_cast<int>(g.crossfade.v[lane]);
     if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
     v.gateRemaining = static_cast<int64_t>(g.gate.v[lane]);
+    if (v.gateRemaining >= 1) --g.gated;
     v.lastL = g.outL.v[lane];
     v.lastR = g.outR.v[lane];
     g.resident.v[lane] = 0.0f;

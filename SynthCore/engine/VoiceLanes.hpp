@@ -109,6 +109,7 @@ public:
         int32_t upPos = 0;
         int32_t downPos = 0;
         int residentCount = 0;
+        int gated = 0;  // resident lanes whose gate still counts down
         // Some lane's slot or layer frequencies were set since the last sample, so the
         // oscillators' increments are worked out again.
         bool tuningChanged = true;
