@@ -621,8 +621,8 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
             if (hn::AllFalse(d, resident)) {
-                st(g.outL, o, hn::Zero(d));
-                st(g.outR, o, hn::Zero(d));
+                st(g.outL, o, set(-0.0f));
+                st(g.outR, o, set(-0.0f));
                 continue;
             }
             V sums[2];
@@ -660,9 +660,9 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         // The transient's window runs on, silent (its mix is 0 while the voice is resident).
         const V age = ld(g.transientAge, o);
         st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
-        // Lanes without a voice add 0 to the pool's sum.
-        st(g.outL, o, hn::IfThenElseZero(resident, outL));
-        st(g.outR, o, hn::IfThenElseZero(resident, outR));
+        // Lanes without a voice add -0 to the pool's sum, which leaves every sum as it is.
+        st(g.outL, o, hn::IfThenElse(resident, outL, set(-0.0f)));
+        st(g.outR, o, hn::IfThenElse(resident, outR, set(-0.0f)));
         st(g.fresh, o, hn::Zero(d));
     }
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
@@ -1218,8 +1218,9 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     StereoFrame sum{0.0f, 0.0f};
     if (!ownCode) {
-        // Only lanes sounded: their outputs in pool order. An empty lane holds 0, and adding 0 to
-        // the sum changes nothing: starting from +0 it never becomes -0.
+        // Only lanes sounded: their outputs in pool order. An empty lane holds -0, the identity of
+        // addition: a sum flushed to -0 stays -0, as it does where the voices' own code skips
+        // the voices that do not sound.
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             const Group& g = groups_[group];
             if (g.residentCount == 0) continue;
