@@ -189,7 +189,8 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
 }
 
 // Oversampler::upsample of the lanes' values x; the caller moves the write position on.
-HWY_INLINE void upsample(std::array<Channels, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0, V& u1) {
+HWY_INLINE void upsample(std::array<Channels, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0,
+                         V& u1) {
     st(ring[static_cast<std::size_t>(p)], o, x);
     st(ring[static_cast<std::size_t>(p + VoiceLanes::upSize)], o, x);
     const auto xs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + VoiceLanes::upSize - j)], o); };

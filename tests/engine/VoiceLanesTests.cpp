@@ -41,6 +41,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"ChangesUnderHeldNotes", 0x62570435bea8f3adull}, {"Wavetables", 0xdd998e7e2522f229ull},
         {"LivingMaterials", 0x31b37c81f9fc5986ull},       {"Sequencer", 0x1a70a91d9ac32f70ull},
         {"Arpeggiator", 0xe643c27debb21334ull},       {"ModulatedControlBlocks", 0xe541e8c79db7316eull},
+        {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -146,6 +147,21 @@ const std::vector<Performance>& performances() {
              if (block == 15) e.push_back(parameter(30, P::filterType, 3.0f));
              if (block == 20) e.push_back(parameter(60, P::glide, 0.3f));
              if (block == 25) e.push_back(parameter(90, P::cutoff, 900.0f));
+             return e;
+         }},
+        // Voices that come and go in either half of a group: a few in its first lanes, more above
+        // them, the first ones ending so that only higher lanes sound, then new ones below again.
+        {"HalvesOfAGroup",
+         with({parameter(0, P::ampRelease, 0.005f), parameter(0, P::resonance, 0.7f)}, chord(3, 80, 2)),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 5) e = chord(8, 40, 3, 50);
+             if (block == 10) {
+                 for (int n = 0; n < 3; ++n) e.push_back(noteOff(n, 80 + 2 * n));
+                 for (int n = 0; n < 5; ++n) e.push_back(noteOff(n, 40 + 3 * n));
+             }
+             if (block == 20) e = chord(2, 70, 5, 30);
+             if (block == 30) e.push_back(parameter(0, P::filterType, 2.0f));
              return e;
          }},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
