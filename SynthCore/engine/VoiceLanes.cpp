@@ -2,8 +2,11 @@
 //
 // Lane layout: voice i is lane i % 16 of group i / 16, for good: every field of its per-sample
 // state is a row of sixteen floats (VoiceLanes::Row), one per voice, so a vector load of a row
-// reads that field of up to sixteen voices and nothing is gathered or transposed per sample. Per
-// voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
+// reads that field of up to sixteen voices and nothing is gathered or transposed per sample. The
+// filters and oversampler rings hold both channels in one row of 32 (VoiceLanes::Channels), in
+// runs of eight lanes per channel, so that on vectors of sixteen a group whose voices sit in its
+// first eight lanes filters both channels on one vector.
+// Per voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
 // Oscillator::next for the three slots of every unison layer, the layer levels and pan gains,
 // Oversampler::upsample, the tanh saturation, AnalogFilter::process twice (through the step it
 // shares with the scalar filter, AnalogFilterStep-inl.hpp), Oversampler::downsample, the output
