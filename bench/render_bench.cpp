@@ -144,11 +144,31 @@ void BM_FirstRenderWithFullResend(benchmark::State& state) {
 // How the cost grows with the number of voices (0: the frame loop and effects alone).
 void BM_InitPatch_NVoices(benchmark::State& state) { initPatch(state, static_cast<int>(state.range(0))); }
 
+// The Init patch played by the sequencer's default steps, or arpeggiating four held keys, at
+// 150 BPM: gated notes starting, releasing and ending all the time.
+void sequenced(benchmark::State& state, std::vector<RenderCommand> start) {
+    auto sp = SynthProcessor::create(sampleRate);
+    Output out;
+    start.push_back(set(Parameter::bpm, 150.0f));
+    out.render(*sp, start);
+    for (auto _ : state) out.render(*sp);
+    reportRealTime(state);
+}
+
+void BM_InitPatch_Sequencer(benchmark::State& state) { sequenced(state, {set(Parameter::sequencerOn, 1.0f)}); }
+void BM_InitPatch_Arpeggiator(benchmark::State& state) {
+    std::vector<RenderCommand> start = chord(4);
+    start.push_back(set(Parameter::arpOn, 1.0f));
+    sequenced(state, start);
+}
+
 BENCHMARK(BM_InitPatch_1Voice);
 BENCHMARK(BM_InitPatch_24Voices);
 BENCHMARK(BM_WorstCase_24Voices);
 BENCHMARK(BM_FirstRenderWithFullResend);
 BENCHMARK(BM_InitPatch_NVoices)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
+BENCHMARK(BM_InitPatch_Sequencer);
+BENCHMARK(BM_InitPatch_Arpeggiator);
 
 }  // namespace
 
