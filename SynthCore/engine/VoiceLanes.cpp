@@ -66,6 +66,14 @@ HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
     return hn::IfThenElse(wave == hn::Zero(D()), s.saw, out);
 }
 
+// std::sin of every lane, bit for bit.
+HWY_INLINE V sine(V x) {
+    alignas(64) float values[VoiceLanes::width];
+    hn::Store(x, D(), values);
+    sinInPlace(values, hn::Lanes(D()));
+    return hn::Load(D(), values);
+}
+
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
 // held to 0...1, as Oscillator::next holds it, and the same in every lane.
 // frequency is read only when `retune` is set; otherwise the lanes' increments are those of the
@@ -108,10 +116,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
     }
     if (wave == 3 || (morphing && waveB == 3) || anyFading) {
-        alignas(64) float sine[VoiceLanes::width];
-        hn::Store(set(twoPiSixDigits) * t, D(), sine);
-        sinInPlace(sine, hn::Lanes(D()));
-        s.sine = hn::Load(D(), sine);
+        s.sine = sine(set(twoPiSixDigits) * t);
     }
     // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
     // (heard or not), or the pair fading out holds it.
@@ -354,6 +359,38 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
     }
 }
 
+// std::min(a, b) and std::max(a, b) of every lane, NaNs and signed zeros as they give them.
+HWY_INLINE V minLanes(V a, V b) { return hn::IfThenElse(b < a, b, a); }
+HWY_INLINE V maxLanes(V a, V b) { return hn::IfThenElse(a < b, b, a); }
+
+// The phase-modulation voice of Voice::renderSources at the slot-1 base frequency, mixed into the
+// layers' sums of the resident lanes.
+HWY_INLINE void fmNext(VoiceLanes::Group& g, std::size_t o, M resident, const VoiceLanes::Frame& f, V& left,
+                       V& right) {
+    const V one = set(1.0f);
+    const V sr = set(f.sampleRate);
+    const V base1 = ld(g.f1, o);
+    const V ratio = set(f.fmRatio);
+    // Voice::fmIndexLimit: NaN gives 0.
+    const V room = (set(0.42f * f.sampleRate) / maxLanes(base1, one) - one) / ratio - one;
+    const V limit = hn::IfThenElseZero(room > hn::Zero(D()), room);
+    const V wanted = (set(0.35f) + set(0.65f) * ld(g.control.rawVelocity, o)) * ld(g.auxValue, o) * set(f.fmIndex);
+    const V index = minLanes(limit, wanted);
+    const V carrierPhase = ld(g.fmCarrierPhase, o), modPhase = ld(g.fmModPhase, o);
+    const V carrier = sine(index * sine(modPhase) + carrierPhase);
+    const V twoPi = set(twoPiSixDigits), top = set(0.45f * f.sampleRate);
+    V nextCarrier = carrierPhase + twoPi * minLanes(base1, top) / sr;
+    nextCarrier = hn::IfThenElse(nextCarrier >= twoPi, nextCarrier - twoPi, nextCarrier);
+    V nextMod = modPhase + twoPi * minLanes(ratio * base1, top) / sr;
+    nextMod = hn::IfThenElse(nextMod >= twoPi, nextMod - twoPi, nextMod);
+    st(g.fmCarrierPhase, o, hn::IfThenElse(resident, nextCarrier, carrierPhase));
+    st(g.fmModPhase, o, hn::IfThenElse(resident, nextMod, modPhase));
+    const V fm = carrier * set(0.8f) * set(f.fmMix) * set(0.707f);
+    const V dry = set(1.0f - f.fmMix);
+    left = hn::IfThenElse(resident, left * dry + fm, left);
+    right = hn::IfThenElse(resident, right * dry + fm, right);
+}
+
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
                               V& left, V& right, bool& settling) {
@@ -429,6 +466,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
     }
+    if (f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
     st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
 }
 
@@ -802,8 +840,11 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
         f.analog[s] = f.blend[s] < 1.0f;
         f.table[s] = f.blend[s] > 0.0f;
     }
-    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    if (p[P::sync] > 0.5f || p[P::transientMix] > 0.0f) return false;
     f.ringMix = p[P::ringMix];
+    f.fmMix = p[P::fmMix];
+    f.fmRatio = p[P::fmRatio];
+    f.fmIndex = p[P::fmIndex];
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
@@ -950,6 +991,8 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     g.transitionL.v[lane] = v.transitionL;
     g.transitionR.v[lane] = v.transitionR;
     g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
+    g.fmCarrierPhase.v[lane] = v.fmCarrierPhase;
+    g.fmModPhase.v[lane] = v.fmModPhase;
     g.fresh.v[lane] = 1.0f;
     g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
     g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
@@ -1179,6 +1222,8 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     v.controlCounter = static_cast<int>(g.counter.v[lane]);
     v.crossfade = static_cast<int>(g.crossfade.v[lane]);
     if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
+    v.fmCarrierPhase = g.fmCarrierPhase.v[lane];
+    v.fmModPhase = g.fmModPhase.v[lane];
     v.lastL = g.outL.v[lane];
     v.lastR = g.outR.v[lane];
     g.resident.v[lane] = 0.0f;

@@ -86,6 +86,7 @@ public:
         std::array<Row, layers> layerGain, ratio;
         std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
         std::array<std::array<Row, layers>, 2> ring;  // the ring modulation's left and right gains
+        Row fmCarrierPhase, fmModPhase;  // the phase-modulation voice's
         Row f1, f2, f3, widthMod, span;
         // The oversampler rings, stored twice like the scalar ones, at one write position for the
         // whole group; a voice's ring is turned to it on loading.
@@ -122,6 +123,7 @@ public:
         float width[3], level[3];
         float morph[3];  // held to 0...1
         float ringMix;
+        float fmMix, fmRatio, fmIndex;
         float layerTarget;
         int32_t unison;
         int32_t wave[3], waveB[3];

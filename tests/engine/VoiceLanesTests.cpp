@@ -60,6 +60,8 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
         {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
+        {"FrequencyModulation", 0x4d68afdee280c4f8ull},  {"Transients", 0xca4b660ffc366e11ull},
+        {"HardSync", 0x4ea47aa953229f5aull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -281,6 +283,28 @@ const std::vector<Performance>& performances() {
                                 : std::vector<RenderCommand>{};
          },
          30, true, 30 * 512 * 6, false, true},
+        // The phase-modulation voice: its index shaped by the aux envelope and held where the
+        // sidebands would pass the limit (the high notes), the pitch moved by an LFO, the mix to 0
+        // and back under held notes (the phases wait), ratio and index changed: the voices stay in
+        // the lanes.
+        {"FrequencyModulation",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::fmMix, 0.7f), parameter(0, P::fmRatio, 3.5f),
+               parameter(0, P::fmIndex, 4.0f), parameter(0, P::auxAttack, 0.05f), parameter(0, P::auxDecay, 0.3f),
+               parameter(0, P::auxSustain, 0.4f), parameter(0, P::osc1Wave, 3.0f), parameter(0, P::unisonCount, 2.0f),
+               parameter(0, P::mod1Source, 1.0f), parameter(0, P::mod1Destination, 0.0f),
+               parameter(0, P::mod1Amount, 0.3f)},
+              chord(10, 40, 7)),
+         [](int block) {
+             switch (block) {
+             case 6: return std::vector<RenderCommand>{parameter(100, P::fmMix, 0.0f)};
+             case 9: return std::vector<RenderCommand>{parameter(200, P::fmMix, 0.9f), noteOn(50, 112, 0.8f)};
+             case 12:
+                 return std::vector<RenderCommand>{parameter(0, P::fmRatio, 7.0f), parameter(300, P::fmIndex, 9.0f)};
+             case 16: return std::vector<RenderCommand>{noteOff(20, 47), parameter(400, P::fmRatio, 0.5f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         30, true, 30 * 512 * 9, false, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
