@@ -74,6 +74,18 @@ HWY_INLINE V sine(V x) {
     return hn::Load(D(), values);
 }
 
+// NoiseGenerator::next of the generators in the lanes of `where`; the others keep their state.
+HWY_INLINE V noiseNext(VoiceLanes::Bits& state, std::size_t o, M where) {
+    const hn::RebindToUnsigned<D> du;
+    const auto before = hn::Load(du, state.v + o);
+    auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
+    x = hn::Xor(x, hn::ShiftRight<17>(x));
+    x = hn::Xor(x, hn::ShiftLeft<5>(x));
+    const auto low = hn::BitCast(hn::RebindToSigned<D>(), hn::And(x, hn::Set(du, 0xFFFFFFu)));
+    hn::Store(hn::IfThenElse(hn::RebindMask(du, where), x, before), du, state.v + o);
+    return hn::ConvertTo(D(), low) * set(0x1p-23f) - set(1.0f);
+}
+
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
 // held to 0...1, as Oscillator::next holds it, and the same in every lane.
 // frequency is read only when `retune` is set; otherwise the lanes' increments are those of the
@@ -125,16 +137,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     if (anyFading) {
         noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
     }
-    if ((noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) {
-        const hn::RebindToUnsigned<D> du;
-        const auto before = hn::Load(du, os.noise.v + o);
-        auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
-        x = hn::Xor(x, hn::ShiftRight<17>(x));
-        x = hn::Xor(x, hn::ShiftLeft<5>(x));
-        const auto low = hn::BitCast(hn::RebindToSigned<D>(), hn::And(x, hn::Set(du, 0xFFFFFFu)));
-        s.noise = hn::ConvertTo(D(), low) * set(0x1p-23f) - set(1.0f);
-        hn::Store(hn::IfThenElse(hn::RebindMask(du, noisy), x, before), du, os.noise.v + o);
-    }
+    if ((noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) s.noise = noiseNext(os.noise, o, noisy);
 
     V out = shape(wave, s);
     if (morphing) out = out + (shape(waveB, s) - out) * m;
@@ -391,6 +394,28 @@ HWY_INLINE void fmNext(VoiceLanes::Group& g, std::size_t o, M resident, const Vo
     right = hn::IfThenElse(resident, right * dry + fm, right);
 }
 
+// The attack transient of Voice::renderSources in the resident lanes whose window runs: a noisy
+// tone burst added to the sums. The window's age moves on after the sample, for every mix.
+HWY_INLINE void transientNext(VoiceLanes::Group& g, std::size_t o, M resident, const VoiceLanes::Frame& f, V& left,
+                              V& right) {
+    const V age = ld(g.transientAge, o);
+    const M sounding = hn::And(resident, age < set(f.transientSamples));
+    if (hn::AllFalse(D(), sounding)) return;
+    const V env = set(1.0f) - age / set(f.transientLength);
+    const V phase = ld(g.transientPhase, o);
+    const V tone = sine(phase);
+    const V noise = noiseNext(g.transientNoise, o, sounding);
+    const V velocity = ld(g.control.rawVelocity, o);
+    const V t = (noise * set(0.32f) + tone * set(0.68f)) * (env * env) * (velocity * velocity);
+    const V add = set(f.transientMix) * t * set(0.72f) * set(0.707f);
+    left = hn::IfThenElse(sounding, left + add, left);
+    right = hn::IfThenElse(sounding, right + add, right);
+    const V twoPi = set(twoPiSixDigits);
+    V next = phase + minLanes(ld(g.f1, o) * set(6.87f), set(0.42f * f.sampleRate)) * twoPi / set(f.sampleRate);
+    next = hn::IfThenElse(next >= twoPi, next - twoPi, next);
+    st(g.transientPhase, o, hn::IfThenElse(sounding, next, phase));
+}
+
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
                               V& left, V& right, bool& settling) {
@@ -467,6 +492,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         right = hn::IfThenElse(active, right + rk * level, right);
     }
     if (f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
+    if (f.transientMix > 0.0f) transientNext(g, o, resident, f, left, right);
     st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
 }
 
@@ -773,7 +799,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
             outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
             st(g.crossfade, o, hn::IfThenElse(fading, crossfade - set(1.0f), crossfade));
         }
-        // The transient's window runs on, silent (its mix is 0 while the voice is resident).
+        // The transient's window runs on.
         const V age = ld(g.transientAge, o);
         st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
         // Lanes without a voice add 0 to the pool's sum.
@@ -840,11 +866,12 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
         f.analog[s] = f.blend[s] < 1.0f;
         f.table[s] = f.blend[s] > 0.0f;
     }
-    if (p[P::sync] > 0.5f || p[P::transientMix] > 0.0f) return false;
+    if (p[P::sync] > 0.5f) return false;
     f.ringMix = p[P::ringMix];
     f.fmMix = p[P::fmMix];
     f.fmRatio = p[P::fmRatio];
     f.fmIndex = p[P::fmIndex];
+    f.transientMix = p[P::transientMix];
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
@@ -907,8 +934,8 @@ bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcep
     if (v.usesLivingMaterials || v.filterFade > 0.0f) return false;
     // Blends still moving (and the phase hand-over at their ends) play through the voice's own code.
     if (v.modeBlend1 != p[P::osc1Mode] || v.modeBlend2 != p[P::osc2Mode]) return false;
-    // An automatic release (a gate) and a sounding transient play through the voice's own code.
-    if (v.gateRemaining >= 1 || (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f)) return false;
+    // An automatic release (a gate) plays through the voice's own code.
+    if (v.gateRemaining >= 1) return false;
     if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
     for (std::size_t s = 0; s < 3; ++s) {
         if (s < 2 && !f.analog[s]) continue;  // its oscillators do not run
@@ -993,6 +1020,8 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
     g.fmCarrierPhase.v[lane] = v.fmCarrierPhase;
     g.fmModPhase.v[lane] = v.fmModPhase;
+    g.transientPhase.v[lane] = v.transientPhase;
+    g.transientNoise.v[lane] = v.transientNoise.state;
     g.fresh.v[lane] = 1.0f;
     g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
     g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
@@ -1224,6 +1253,8 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
     v.fmCarrierPhase = g.fmCarrierPhase.v[lane];
     v.fmModPhase = g.fmModPhase.v[lane];
+    v.transientPhase = g.transientPhase.v[lane];
+    v.transientNoise.state = g.transientNoise.v[lane];
     v.lastL = g.outL.v[lane];
     v.lastR = g.outR.v[lane];
     g.resident.v[lane] = 0.0f;
@@ -1272,6 +1303,7 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     frame.layerRate = first.layerRate_;
     frame.fadeStep = 200.0f / sr;
     frame.transientSamples = static_cast<float>(first.transientSamples_);
+    frame.transientLength = first.transientLength_;
     static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};

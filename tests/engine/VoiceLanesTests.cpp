@@ -104,14 +104,15 @@ const std::vector<Performance>& performances() {
              return e;
          },
          80},
-        // Every layer, every module on, both slots' modes moving: the voices' own code throughout.
+        // Every layer, every module on, both slots' modes moving: the voices' own code while the
+        // modes move, the lanes after.
         {"WorstCase",
          with({parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 7.0f), parameter(0, P::osc3Level, 0.5f),
                parameter(0, P::fmMix, 0.5f), parameter(0, P::ringMix, 0.5f), parameter(0, P::transientMix, 0.5f),
                parameter(0, P::chorusMix, 0.5f), parameter(0, P::ensembleMix, 0.5f), parameter(0, P::delayMix, 0.3f),
                parameter(0, P::roomMix, 0.3f), parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Morph, 0.5f)},
               chord(24, 36, 3)),
-         nothing, 12, false},
+         nothing, 12},
         // Waveforms, morphs, unison counts and filter models changing under held notes, and the
         // FM, ring and transient modules switched in and out: voices move between the lanes and
         // their own code.
@@ -305,6 +306,27 @@ const std::vector<Performance>& performances() {
              }
          },
          30, true, 30 * 512 * 9, false, true},
+        // The attack transient of notes started on samples of their own, in the lanes from each
+        // note's first sample: its mix changed while bursts sound, switched off and on again within
+        // a burst (whose window runs on), notes started again into voices whose burst has run out,
+        // and FM added.
+        {"Transients",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::transientMix, 0.8f), parameter(0, P::osc1Wave, 2.0f)},
+              {noteOn(0, 48, 0.9f), noteOn(37, 52, 0.5f), noteOn(150, 55, 0.7f), noteOn(300, 60, 1.0f),
+               noteOn(511, 64, 0.6f)}),
+         [](int block) {
+             switch (block) {
+             case 2: return std::vector<RenderCommand>{parameter(100, P::transientMix, 0.3f), noteOn(200, 70, 1.0f)};
+             case 5: return std::vector<RenderCommand>{noteOn(10, 72, 0.6f), noteOn(11, 74, 0.9f)};
+             case 8: return std::vector<RenderCommand>{parameter(0, P::fmMix, 0.3f), noteOn(40, 76, 0.7f)};
+             case 10: return std::vector<RenderCommand>{parameter(0, P::transientMix, 0.0f), noteOn(100, 78, 0.8f)};
+             case 11: return std::vector<RenderCommand>{parameter(0, P::transientMix, 0.6f)};
+             case 14: return std::vector<RenderCommand>{noteOff(0, 48), noteOff(0, 55)};
+             case 15: return std::vector<RenderCommand>{noteOn(5, 48, 0.8f), noteOn(260, 55, 0.4f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         24, true, 24 * 512 * 6, false, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
