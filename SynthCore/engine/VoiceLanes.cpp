@@ -366,6 +366,74 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
 HWY_INLINE V minLanes(V a, V b) { return hn::IfThenElse(b < a, b, a); }
 HWY_INLINE V maxLanes(V a, V b) { return hn::IfThenElse(a < b, b, a); }
 
+// clampOr of every lane: a NaN gives ifNaN.
+HWY_INLINE V clampLanes(V v, float lo, float hi, float ifNaN) {
+    const V held = hn::IfThenElse(v < set(lo), set(lo), hn::IfThenElse(v > set(hi), set(hi), v));
+    return hn::IfThenElse(hn::Not(v == v), set(ifNaN), held);
+}
+
+// The jump a waveform makes at a restart from position `from` to 0, and the part of it that the
+// next sample's own correction supplies (Oscillator::hardSync's).
+struct SyncStep {
+    V jump, own;
+};
+
+HWY_INLINE SyncStep syncStep(int32_t wave, V from, V width) {
+    switch (wave) {
+    case rawValue(Waveform::saw): return {set(-1.0f) - (set(2.0f) * from - set(1.0f)), set(-2.0f)};
+    case rawValue(Waveform::pulse):
+        return {set(1.0f) - hn::IfThenElse(from < width, set(1.0f), set(-1.0f)), set(2.0f)};
+    case rawValue(Waveform::sine): return {hn::Zero(D()) - sine(set(twoPiSixDigits) * from), hn::Zero(D())};
+    default: return {hn::Zero(D()), hn::Zero(D())};
+    }
+}
+
+// Oscillator::hardSync in the lanes of `synced`, after this sample's oscillatorNext (so the lanes
+// play the frame's waveforms and morph): the phase restarts `fraction` of a sample ago, the rest
+// of the correction is owed to the next sample, and this sample's part is returned.
+HWY_INLINE V hardSync(VoiceLanes::Oscillators& os, std::size_t o, M synced, V fraction, V widthIn, int32_t wave,
+                      int32_t waveB, float morph) {
+    const V a = clampLanes(fraction, 0.0f, 1.0f, 0.0f);
+    const V w = clampLanes(widthIn, 0.05f, 0.95f, 0.05f);
+    const V dt = ld(os.dt, o);
+    const V phase = ld(os.phase, o);
+    V from = phase - dt * a;
+    from = hn::IfThenElse(from < hn::Zero(D()), from + set(1.0f), from);
+    const SyncStep sa = syncStep(wave, from, w);
+    const SyncStep sb = syncStep(waveB, from, w);
+    const V m = set(morph);
+    const V jump = sa.jump + (sb.jump - sa.jump) * m;
+    const V own = sa.own + (sb.own - sa.own) * m;
+    st(os.phase, o, hn::IfThenElse(synced, dt * a, phase));
+    const V rest = set(1.0f) - a;
+    st(os.residual, o, hn::IfThenElse(synced, set(-0.5f) * (jump - own) * (rest * rest), ld(os.residual, o)));
+    return set(0.5f) * jump * (a * a);
+}
+
+// The hard sync of renderLayers in layer i's lanes of `active`: where slot 1's source (its
+// wavetable from a blend of one half on) wrapped in this sample, slot 2's sources restart.
+// x2: slot 2's blended sources, returned with the correction.
+HWY_INLINE V syncNext(VoiceLanes::Group& g, std::size_t i, std::size_t o, M active, V base1, V base2, V ratio,
+                      V width2, const VoiceLanes::Frame& f, V x2) {
+    const bool fromTable = f.blend[0] >= 0.5f;
+    const V sr = set(f.sampleRate);
+    const V flag = fromTable ? ld(g.wav[0][i].wrapped, o) : ld(g.osc[0][i].wrapped, o);
+    const M wrapped = hn::And(active, flag > hn::Zero(D()));
+    if (hn::AllFalse(D(), wrapped)) return x2;
+    const V increment = fromTable ? base1 * ratio / sr : ld(g.osc[0][i].dt, o);
+    const V phase = fromTable ? ld(g.wav[0][i].phase, o) : ld(g.osc[0][i].phase, o);
+    const V fraction = phase / maxLanes(increment, set(1e-6f));
+    if (f.analog[1]) {
+        const V correction = hardSync(g.osc[1][i], o, wrapped, fraction, width2, f.wave[1], f.waveB[1], f.morph[1]);
+        x2 = hn::IfThenElse(wrapped, x2 + set(1.0f - f.blend[1]) * correction, x2);
+    }
+    if (f.table[1]) {
+        const V restart = clampLanes(fraction * base2 * ratio / sr, 0.0f, 0.49f, 0.0f);
+        st(g.wav[1][i].phase, o, hn::IfThenElse(wrapped, restart, ld(g.wav[1][i].phase, o)));
+    }
+    return x2;
+}
+
 // The phase-modulation voice of Voice::renderSources at the slot-1 base frequency, mixed into the
 // layers' sums of the resident lanes.
 HWY_INLINE void fmNext(VoiceLanes::Group& g, std::size_t o, M resident, const VoiceLanes::Frame& f, V& left,
@@ -473,7 +541,9 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
             a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
                                 width2, f, settled, settling);
         }
-        const V s2 = mix(a2, 1, base2 * ratio) * set(f.level[1]);
+        V x2 = mix(a2, 1, base2 * ratio);
+        if (f.sync) x2 = syncNext(g, i, o, active, base1, base2, ratio, width2, f, x2);
+        const V s2 = x2 * set(f.level[1]);
         const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
@@ -866,7 +936,7 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
         f.analog[s] = f.blend[s] < 1.0f;
         f.table[s] = f.blend[s] > 0.0f;
     }
-    if (p[P::sync] > 0.5f) return false;
+    f.sync = p[P::sync] > 0.5f;
     f.ringMix = p[P::ringMix];
     f.fmMix = p[P::fmMix];
     f.fmRatio = p[P::fmRatio];

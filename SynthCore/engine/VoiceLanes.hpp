@@ -127,6 +127,7 @@ public:
         float ringMix;
         float fmMix, fmRatio, fmIndex;
         float transientMix;
+        bool sync;  // slot 2 restarts with slot 1
         float layerTarget;
         int32_t unison;
         int32_t wave[3], waveB[3];

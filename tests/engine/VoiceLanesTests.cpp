@@ -327,6 +327,34 @@ const std::vector<Performance>& performances() {
              }
          },
          24, true, 24 * 512 * 6, false, true},
+        // Hard sync of slot 2 to slot 1 in three detuned unison layers: saw, pulse (its width
+        // moved by the aux envelope) and sine slaves, a morph to waveform B, the master on a pulse;
+        // sync off and on again under held notes; then the master on its wavetable, slot 2 on its
+        // wavetable too, and the master back on its oscillator.
+        {"HardSync",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::sync, 1.0f), parameter(0, P::osc2Coarse, 7.0f),
+               parameter(0, P::osc2Fine, 13.0f), parameter(0, P::osc2Level, 0.8f), parameter(0, P::unisonCount, 3.0f),
+               parameter(0, P::unisonDetune, 20.0f), parameter(0, P::mod1Source, 1.0f),
+               parameter(0, P::mod1Destination, 0.0f), parameter(0, P::mod1Amount, 0.2f),
+               parameter(0, P::mod2Source, 4.0f), parameter(0, P::mod2Destination, 2.0f),
+               parameter(0, P::mod2Amount, 0.5f)},
+              chord(9, 38, 5)),
+         [](int block) {
+             switch (block) {
+             case 4: return std::vector<RenderCommand>{parameter(50, P::osc2Wave, 1.0f)};
+             case 7:
+                 return std::vector<RenderCommand>{parameter(0, P::osc2Wave, 3.0f), parameter(0, P::osc2WaveB, 0.0f),
+                                                   parameter(0, P::osc2Morph, 0.4f)};
+             case 10: return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 1.0f), parameter(0, P::osc2Coarse, 19.0f)};
+             case 13: return std::vector<RenderCommand>{parameter(100, P::sync, 0.0f)};
+             case 15: return std::vector<RenderCommand>{parameter(300, P::sync, 1.0f), noteOn(30, 81, 0.9f)};
+             case 18: return std::vector<RenderCommand>{parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc1TableA, 2.0f)};
+             case 24: return std::vector<RenderCommand>{parameter(0, P::osc2Mode, 1.0f)};
+             case 30: return std::vector<RenderCommand>{parameter(0, P::osc1Mode, 0.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         36, true, 36 * 512 * 6, false, true},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
