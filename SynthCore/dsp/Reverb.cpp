@@ -1,7 +1,10 @@
 #include "SynthCore/dsp/Reverb.hpp"
 
 #include "SynthCore/base/AudioConstants.hpp"
+#include "SynthCore/base/Numeric.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace nolve {
@@ -22,6 +25,36 @@ Reverb::Reverb(float sampleRate_)
     for (std::size_t i = 0; i < diffusers.size(); ++i) {
         diffusers[i] = Allpass(diffuserMilliseconds[i], sampleRate_);
     }
+    for (std::size_t i = 0; i < lineCount; ++i) longestMemory = std::max<int64_t>(longestMemory, lineEnd[i] - lineStart[i]);
+    for (const Allpass& diffuser : diffusers) {
+        longestMemory = std::max(longestMemory, static_cast<int64_t>(diffuser.line.buffer.size()));
+    }
+    quietRun = longestMemory;
+}
+
+bool Reverb::atRest() const noexcept {
+    if (quietRun < longestMemory) return false;
+    uint32_t bits = 0;
+    for (const float v : damped) bits |= std::bit_cast<uint32_t>(v);
+    return bits == 0;
+}
+
+void Reverb::rest(int64_t frames, float roomSize) noexcept {
+    const float size = clampLow(roomSize, 0.0f, 1.0f);
+    if (size != currentSize) setSize(size);
+    if (frames <= 0) return;
+    // Every value is +0, so the taps read next are +0 wherever the positions land.
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        const int64_t length = lineEnd[i] - lineStart[i];
+        position[i] = static_cast<std::int32_t>(lineStart[i] + (position[i] - lineStart[i] + frames % length) % length);
+    }
+    nextTaps.fill(0.0f);
+    tapsRead = true;
+    for (Allpass& diffuser : diffusers) {
+        const auto length = static_cast<int64_t>(diffuser.line.buffer.size());
+        diffuser.line.index = static_cast<std::size_t>((static_cast<int64_t>(diffuser.line.index) + frames) % length);
+    }
+    quietRun += frames;
 }
 
 void Reverb::setSize(float size) noexcept {

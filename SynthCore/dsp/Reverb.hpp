@@ -38,6 +38,10 @@ public:
     float sampleRate;
     // The room size the gains belong to; -1 makes the first sample compute them.
     float currentSize = -1.0f;
+    // Samples in a row that stored only +0 in the lines and diffusers; from the longest of them
+    // on, they hold nothing else.
+    int64_t quietRun = 0;
+    int64_t longestMemory = 0;
 
     explicit Reverb(float sampleRate);
 
@@ -51,6 +55,12 @@ public:
     // nearer end (NaN at 0): beyond them the loop gains would exceed 1. The network runs on
     // vectors of lines (ReverbLines.cpp).
     void process(float& left, float& right, float roomMix, float roomSize) noexcept;
+
+    // Whether the lines, diffusers and dampers hold only +0: then +0 in (and -0) gives +0 out at
+    // any finite mix, and a sample only moves the positions on, which rest does for `frames`
+    // samples at once (a room size to set is set as process would).
+    bool atRest() const noexcept;
+    void rest(int64_t frames, float roomSize) noexcept;
 
     // The Highway target (HWY_AVX2, HWY_SSE4, ...) the lines' vector step runs on now.
     static std::int64_t linesTarget() noexcept;

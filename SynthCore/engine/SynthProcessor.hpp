@@ -93,6 +93,17 @@ private:
     int64_t dueFrame(const SynthCommand& command, uint64_t windowStart, uint64_t elapsed,
                      int64_t frames) const noexcept;
     void smoothParameters() noexcept;
+    // Whether nothing sounds and the effects and DC blocker hold only +0, at settings under which
+    // zeros in give zeros out.
+    bool effectsCanRest() const noexcept;
+    // Rests frames first...until-1 or up to a frame whose musical time may start a note; frame
+    // `first` has had its musical time, the later ones get theirs here. Returns the frame after
+    // the last rested one.
+    int64_t restFrames(int64_t first, int64_t until, float beat, bool keysHeld) noexcept;
+    // The output of a frame at rest.
+    float restingOutput() const noexcept;
+    // The effect sends for this beat, worked out again only when the parameters or beat changed.
+    const EffectSends& currentSends(float beat) noexcept;
     StereoFrame renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept;
     void renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
                       std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
@@ -133,10 +144,13 @@ private:
     float beatLength() const noexcept;
     // Moves both LFOs on one sample; their scaled values, or 0 and 0 when `read` is false.
     std::array<float, 2> stepLFOs(float beatSeconds, bool read = true) noexcept;
+    // Each LFO's phase step in a sample.
+    std::array<float, 2> lfoSteps(float beatSeconds) const noexcept;
     EffectSends applyEffectSends(float beatSeconds) const noexcept;
     StereoFrame processEnsemble(StereoFrame in) noexcept;
     StereoFrame processEffects(StereoFrame in, const EffectSends& sends) noexcept;
     float duckGain(float beatSeconds) noexcept;
+    float duckStep(float beatSeconds) const noexcept;  // the duck's phase step in a sample
 
     friend struct SynthProcessorTestAccess;
     friend struct SynthProcessorFeatureAccess;
@@ -210,6 +224,8 @@ private:
     VoiceLanes voiceLanes_;        // the voices whose sound path runs in vector lanes
     bool laneVoices_ = true;       // false: every voice plays through its own code (the reference)
     bool wideVoices_ = false;      // the voices' own code runs its AVX2 compile; set per render call
+    bool restingEffects_ = true;   // false: every frame runs the effects in full (the reference)
+    uint64_t restedFrames_ = 0;    // frames rested so far
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;
     uint64_t windowStart_ = 0;
