@@ -40,7 +40,8 @@ Chorus::Chorus(float sampleRate_)
     : bufferL(paddedLength(0.03f, sampleRate_), 0.0f),
       bufferR(paddedLength(0.03f, sampleRate_), 0.0f),
       sampleRate(sampleRate_),
-      quietRun(static_cast<int64_t>(bufferL.size())) {
+      quietRun(static_cast<int64_t>(bufferL.size())),
+      step(phaseStep(std::bit_cast<float>(stepRate))) {
     checkRate(sampleRate_);
 }
 
@@ -54,7 +55,11 @@ void Chorus::process(float& left, float& right, float mix, float rate, float dep
     bufferR[writeIndex] = storedR;
     quietRun = (std::bit_cast<uint32_t>(storedL) | std::bit_cast<uint32_t>(storedR)) == 0 ? quietRun + 1 : 0;
 
-    advancePhase(phase, phaseStep(rate));
+    if (std::bit_cast<uint32_t>(rate) != stepRate) {
+        stepRate = std::bit_cast<uint32_t>(rate);
+        step = phaseStep(rate);
+    }
+    advancePhase(phase, step);
 
     if (mix > 1e-4f) {
         const float base = 0.012f * sampleRate;
@@ -125,16 +130,22 @@ StereoEffects::StereoEffects(float sampleRate_)
       delayQuietRun(static_cast<int64_t>(delayL.size())) {}
 
 StereoEffects::Rest StereoEffects::beginRest(float delayTime, float chorusRate) const noexcept {
-    return {chorus.phaseStep(chorusRate), delayTime * sampleRate, true};
+    const float target = delayTime * sampleRate;
+    // The gliding time stays between where it is and its target, so when both lie beyond a run
+    // of waiting values, no tap reaches one.
+    const float beyond = static_cast<float>(delayRun) + 2.0f;
+    const float held = clampOr(target, 1.0f, static_cast<float>(delayL.size() - 1), delaySamples);
+    return {chorus.phaseStep(chorusRate), target, true, !(delaySamples > beyond && held > beyond)};
 }
 
-void StereoEffects::rest(int64_t frames, float roomSize) noexcept {
+void StereoEffects::rest(const Rest& rest, int64_t frames, float roomSize) noexcept {
     const auto step = [frames](std::size_t index, std::size_t n) noexcept {
         return static_cast<std::size_t>((static_cast<int64_t>(index) + frames) % static_cast<int64_t>(n));
     };
     chorus.writeIndex = step(chorus.writeIndex, chorus.bufferL.size());
     chorus.quietRun += frames;
     writeIndex = step(writeIndex, delayL.size());
+    if (!rest.readsWaiting) pendingDelay = static_cast<int>((pendingDelay + frames) % delayRun);
     delayQuietRun += frames;
     room.rest(frames, roomSize);
 }

@@ -23,6 +23,9 @@ struct Chorus {
     float sampleRate;
     // Writes in a row that stored +0 in both buffers; from their length on, they hold only +0.
     int64_t quietRun;
+    // The phase step and the bits of the rate it belongs to (a function of those bits alone).
+    uint32_t stepRate = 0xffffffffu;
+    float step;
 
     explicit Chorus(float sampleRate);
 
@@ -99,8 +102,9 @@ public:
     // rest for the indices and the room, once for the frames together. A stretch keeps its settings.
     struct Rest {
         float chorusStep;
-        float delayTarget;  // delayTime in samples, before the hold to the buffer
-        bool delayGliding;  // the delay time still moves
+        float delayTarget;   // delayTime in samples, before the hold to the buffer
+        bool delayGliding;   // the delay time still moves
+        bool readsWaiting;   // the taps may reach the values waiting for their tanh
     };
     Rest beginRest(float delayTime, float chorusRate) const noexcept;
     void restFrame(Rest& rest) noexcept {
@@ -110,11 +114,13 @@ public:
             glideDelay(rest.delayTarget);
             rest.delayGliding = delaySamples != before;  // from here on every step gives the same
         }
-        // What settleDelay does to the count; the waiting values are +0, whose tanh is +0.
+        // What settleDelay does to the count; the waiting values are +0, whose tanh is +0. When the
+        // taps cannot reach them, the count only runs round, which rest does at once.
+        if (!rest.readsWaiting) return;
         if (pendingDelay > 0 && waitingMayBeRead()) pendingDelay = 0;
         if (++pendingDelay == delayRun) pendingDelay = 0;
     }
-    void rest(int64_t frames, float roomSize) noexcept;
+    void rest(const Rest& rest, int64_t frames, float roomSize) noexcept;
 
 private:
     void glideDelay(float targetSamples) noexcept {

@@ -185,6 +185,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
     int pending = 0;
     int64_t written = 0;
     const auto writeOut = [&]() noexcept {
+        if (pending == 0) return;
         tanhInPlace(pendingL, static_cast<std::size_t>(pending));
         tanhInPlace(pendingR, static_cast<std::size_t>(pending));
         for (int i = 0; i < pending; ++i, ++written) {
@@ -241,8 +242,14 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
             const int64_t nextEventFrame = nextEvent < eventCount ? events[nextEvent].frame : never;
             const int64_t end = restFrames(k, std::min({frames, headDue, nextEventFrame}), beat, keysHeld);
             const float out = restingOutput();
-            std::fill(left + written, left + end, out);
-            std::fill(right + written, right + end, out);
+            const auto count = static_cast<std::size_t>(end - written);
+            if (std::bit_cast<uint32_t>(out) == 0) {  // +0, the usual answer
+                std::memset(left + written, 0, count * sizeof(float));
+                std::memset(right + written, 0, count * sizeof(float));
+            } else {
+                std::fill_n(left + written, count, out);
+                std::fill_n(right + written, count, out);
+            }
             written = end;
             peakL = std::max(peakL, std::fabs(out));
             peakR = std::max(peakR, std::fabs(out));
@@ -250,14 +257,15 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
             continue;
         }
         // The LFOs' values are worked out only in frames where some voice reads them.
-        const std::array<float, 2> lfo = stepLFOs(beat, !laneVoices_ || voiceLanes_.readsModulation());
+        const BeatValues& values = beatValues(beat);
+        const std::array<float, 2> lfo = stepLFOsBy(values.lfoSteps, !laneVoices_ || voiceLanes_.readsModulation());
 
         const StereoFrame sum = renderVoices(bank, lfo[0], lfo[1]);
-        const EffectSends& sends = currentSends(beat);
+        const EffectSends& sends = values.sends;
         StereoFrame dry = sum;
         if (value(P::ensembleMix) > 0.0f) dry = processEnsemble(dry);
         StereoFrame wet = processEffects(dry, sends);
-        const float duck = duckGain(beat);
+        const float duck = duckGainBy(values.duckStep);
         wet.left *= duck;
         wet.right *= duck;
 
@@ -311,10 +319,13 @@ int64_t SynthProcessor::restFrames(int64_t first, int64_t until, float beat, boo
     const bool clockRuns = internalClock && (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld));
     const bool motionRuns = on(value(P::motionOn)) && internalClock;
     const bool ensembleRuns = value(P::ensembleMix) > 0.0f;
-    const std::array<float, 2> lfo = lfoSteps(beat);
+    const BeatValues& values = beatValues(beat);
+    const std::array<float, 2> lfo = values.lfoSteps;
     const float ensembleStep = ensemble_.phaseStep();
-    const float duck = duckStep(beat);
-    StereoEffects::Rest effects = effects_.beginRest(currentSends(beat).delayTime, value(P::chorusRate));
+    const float duck = values.duckStep;
+    // Ratchets left to play: only a frame that fires one changes the count, and it ends the stretch.
+    const bool countingDown = sequenceRepeats_ >= 1;
+    StereoEffects::Rest effects = effects_.beginRest(values.sends.delayTime, value(P::chorusRate));
     int64_t k = first;
     for (;;) {
         advanceLFO(lfo1_, lfo[0]);
@@ -326,14 +337,14 @@ int64_t SynthProcessor::restFrames(int64_t first, int64_t until, float beat, boo
         // The next frame's musical time, unless it may start a note: a clock step or a sequencer
         // note falling due end the stretch, and the frame runs in full.
         if (clockRuns && clockRemaining_ <= 0.0) break;
-        if (sequenceRepeats_ >= 1 && sequenceCountdown_ < 1) break;
+        if (countingDown && sequenceCountdown_ < 1) break;
         if (clockRuns) clockRemaining_ -= 1.0;
         if (motionRuns) advanceMotionLane();
-        firePendingSequencerNotes();
+        if (countingDown) firePendingSequencerNotes();
     }
     const int64_t count = k - first;
     if (ensembleRuns) ensemble_.rest(count);
-    effects_.rest(count, value(P::roomSize));
+    effects_.rest(effects, count, value(P::roomSize));
     sampleCounter_ += count;
     restedFrames_ += static_cast<uint64_t>(count);
     return k;
@@ -347,14 +358,10 @@ float SynthProcessor::restingOutput() const noexcept {
     return std::isfinite(out) ? out : 0.0f;
 }
 
-const SynthProcessor::EffectSends& SynthProcessor::currentSends(float beat) noexcept {
-    // The sends are a function of the parameters and the beat alone.
-    if (parameterVersion_ != sendsVersion_ || std::bit_cast<uint32_t>(beat) != sendsBeat_) {
-        sends_ = applyEffectSends(beat);
-        sendsVersion_ = parameterVersion_;
-        sendsBeat_ = std::bit_cast<uint32_t>(beat);
-    }
-    return sends_;
+void SynthProcessor::updateBeatValues(float beat) noexcept {
+    beatValues_ = {applyEffectSends(beat), lfoSteps(beat), duckStep(beat)};
+    beatValuesVersion_ = parameterVersion_;
+    beatValuesBeat_ = std::bit_cast<uint32_t>(beat);
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
@@ -388,7 +395,15 @@ void SynthProcessor::smoothParameters() noexcept {
 int SynthProcessor::polyphonyLimit() const noexcept { return clampInt(asInt(value(P::polyphony)), 1, voiceCount); }
 
 bool SynthProcessor::anyKeyHeld() const noexcept {
-    return std::any_of(held_.begin(), held_.end(), [](bool h) { return h; });
+    // The 128 flags read as words: a flag is one byte, 0 or 1.
+    static_assert(sizeof(bool) == 1 && sizeof(held_) % sizeof(uint64_t) == 0);
+    uint64_t any = 0;
+    for (std::size_t i = 0; i < sizeof(held_); i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, held_.data() + i, sizeof(word));
+        any |= word;
+    }
+    return any != 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -993,7 +1008,10 @@ std::array<float, 2> SynthProcessor::lfoSteps(float beatSeconds) const noexcept 
 }
 
 std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds, bool read) noexcept {
-    const std::array<float, 2> steps = lfoSteps(beatSeconds);
+    return stepLFOsBy(lfoSteps(beatSeconds), read);
+}
+
+std::array<float, 2> SynthProcessor::stepLFOsBy(const std::array<float, 2>& steps, bool read) noexcept {
     advanceLFO(lfo1_, steps[0]);
     advanceLFO(lfo2_, steps[1]);
     if (!read) return {0.0f, 0.0f};
@@ -1034,11 +1052,13 @@ StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& se
     return {out.left, out.right};
 }
 
-float SynthProcessor::duckGain(float beatSeconds) noexcept {
+float SynthProcessor::duckGain(float beatSeconds) noexcept { return duckGainBy(duckStep(beatSeconds)); }
+
+float SynthProcessor::duckGainBy(float step) noexcept {
     // Each beat starts at 1 - depth and recovers along a parabola to full level at 62 % of it.
     const float c = 1.0f - std::min(duckPhase_ / 0.62f, 1.0f);
     const float gain = 1.0f - value(P::duckDepth) * c * c;
-    advancePhase(duckPhase_, duckStep(beatSeconds));
+    advancePhase(duckPhase_, step);
     return gain;
 }
 

@@ -3,6 +3,7 @@
 // the clocks and step state, the global modulators, the effects and the output stage.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,6 +84,12 @@ private:
         float delayFeedback;
         float roomMix;
     };
+    // What the frame loop takes from the parameters and the beat alone.
+    struct BeatValues {
+        EffectSends sends;
+        std::array<float, 2> lfoSteps;
+        float duckStep;
+    };
 
     float value(Parameter parameter) const noexcept { return p_[static_cast<std::size_t>(parameter.rawValue())]; }
     float targetValue(Parameter parameter) const noexcept {
@@ -102,8 +109,14 @@ private:
     int64_t restFrames(int64_t first, int64_t until, float beat, bool keysHeld) noexcept;
     // The output of a frame at rest.
     float restingOutput() const noexcept;
-    // The effect sends for this beat, worked out again only when the parameters or beat changed.
-    const EffectSends& currentSends(float beat) noexcept;
+    // The values for this beat, worked out again only when the parameters or the beat changed.
+    const BeatValues& beatValues(float beat) noexcept {
+        if (parameterVersion_ != beatValuesVersion_ || std::bit_cast<uint32_t>(beat) != beatValuesBeat_) {
+            updateBeatValues(beat);
+        }
+        return beatValues_;
+    }
+    void updateBeatValues(float beat) noexcept;
     StereoFrame renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept;
     void renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
                       std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
@@ -144,12 +157,14 @@ private:
     float beatLength() const noexcept;
     // Moves both LFOs on one sample; their scaled values, or 0 and 0 when `read` is false.
     std::array<float, 2> stepLFOs(float beatSeconds, bool read = true) noexcept;
+    std::array<float, 2> stepLFOsBy(const std::array<float, 2>& steps, bool read) noexcept;
     // Each LFO's phase step in a sample.
     std::array<float, 2> lfoSteps(float beatSeconds) const noexcept;
     EffectSends applyEffectSends(float beatSeconds) const noexcept;
     StereoFrame processEnsemble(StereoFrame in) noexcept;
     StereoFrame processEffects(StereoFrame in, const EffectSends& sends) noexcept;
     float duckGain(float beatSeconds) noexcept;
+    float duckGainBy(float step) noexcept;  // the gain, then the phase moved on by `step`
     float duckStep(float beatSeconds) const noexcept;  // the duck's phase step in a sample
 
     friend struct SynthProcessorTestAccess;
@@ -165,10 +180,10 @@ private:
     bool gliding_ = false;           // some continuous parameter has not yet come to rest
     uint64_t discreteVersion_ = 1;   // changes with every command to a discrete parameter
     uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
-    // The effect sends, and the parameter version and beat (its bits) they were worked out for.
-    EffectSends sends_{};
-    uint64_t sendsVersion_ = 0;
-    uint32_t sendsBeat_ = 0;
+    // The beat's values, and the parameter version and beat (its bits) they were worked out for.
+    BeatValues beatValues_{};
+    uint64_t beatValuesVersion_ = 0;
+    uint32_t beatValuesBeat_ = 0;
     std::array<Voice, voiceCount> voices_;
     struct PublishedBank;  // a bank with the epoch the render thread reports back
     std::vector<std::unique_ptr<PublishedBank>> wavetableBanks_;  // oldest first

@@ -739,7 +739,7 @@ TEST_P(EffectsRest, RestedFramesLeaveTheStateOfFramesRun) {
         for (int64_t n = 0; n < frames; ++n) step(run, 0.0f, 0.0f, s);
         StereoEffects::Rest rest = rested.beginRest(s.delayTime, s.chorusRate);
         for (int64_t n = 0; n < frames; ++n) rested.restFrame(rest);
-        rested.rest(frames, s.roomSize);
+        rested.rest(rest, frames, s.roomSize);
         expectSameState(run, rested);
         for (const StereoFrame& in : signal) {
             const StereoFrame a = step(run, in.left, in.right, s);
