@@ -307,7 +307,8 @@ bool SynthProcessor::effectsCanRest() const noexcept {
     const bool settingsFinite = std::isfinite(value(P::chorusMix)) && std::isfinite(value(P::ensembleMix)) &&
                                 std::isfinite(value(P::delayMix)) && std::isfinite(value(P::delayFeedback)) &&
                                 std::isfinite(value(P::roomMix)) && std::isfinite(value(P::macroSpace)) &&
-                                std::isfinite(value(P::macroEdge)) && std::isfinite(value(P::macroMotion));
+                                std::isfinite(value(P::macroEdge)) && std::isfinite(value(P::macroMotion)) &&
+                                std::isfinite(value(P::duckDepth));
     if (!settingsFinite || !(value(P::duckDepth) <= 1.0f)) return false;
     return std::none_of(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.active; });
 }
