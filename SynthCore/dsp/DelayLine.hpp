@@ -1,10 +1,8 @@
 #pragma once
 // A circular delay of whole samples and the all-pass diffuser built on it.
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -64,16 +62,9 @@ struct Allpass {
     Allpass(float milliseconds, float sampleRate) : line(milliseconds, sampleRate) {}
 
     float process(float x) noexcept {
-        uint32_t written = 0;
-        return process(x, written);
-    }
-    // The same step; the bits of the value it stores are added to `written`.
-    float process(float x, uint32_t& written) noexcept {
         const float d = line.oldest();
         const float w = x - gain * d;
-        const float stored = flushRecirculating(w);
-        written |= std::bit_cast<uint32_t>(stored);
-        line.push(stored);
+        line.push(flushRecirculating(w));
         return d + gain * w;
     }
 };

@@ -3,9 +3,10 @@
 #include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace nolve {
 
@@ -25,18 +26,36 @@ Reverb::Reverb(float sampleRate_)
     for (std::size_t i = 0; i < diffusers.size(); ++i) {
         diffusers[i] = Allpass(diffuserMilliseconds[i], sampleRate_);
     }
-    for (std::size_t i = 0; i < lineCount; ++i) longestMemory = std::max<int64_t>(longestMemory, lineEnd[i] - lineStart[i]);
-    for (const Allpass& diffuser : diffusers) {
-        longestMemory = std::max(longestMemory, static_cast<int64_t>(diffuser.line.buffer.size()));
-    }
-    quietRun = longestMemory;
 }
 
-bool Reverb::atRest() const noexcept {
-    if (quietRun < longestMemory) return false;
-    uint32_t bits = 0;
-    for (const float v : damped) bits |= std::bit_cast<uint32_t>(v);
+namespace {
+
+// Whether every value's bits are 0 (+0), read as words.
+bool holdsOnlyPositiveZero(const float* values, std::size_t n) noexcept {
+    uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t pair = 0;
+        std::memcpy(&pair, values + i, sizeof(pair));
+        bits |= pair;
+    }
+    if (i < n) bits |= std::bit_cast<uint32_t>(values[i]);
     return bits == 0;
+}
+
+}  // namespace
+
+bool Reverb::atRest(int64_t now) noexcept {
+    if (quiet) return true;
+    if (now < nextScan) return false;
+    nextScan = now + scanInterval;
+    bool zero = holdsOnlyPositiveZero(lineBuffer.data(), lineBuffer.size()) &&
+                holdsOnlyPositiveZero(damped.data(), damped.size());
+    for (const Allpass& diffuser : diffusers) {
+        zero = zero && holdsOnlyPositiveZero(diffuser.line.buffer.data(), diffuser.line.buffer.size());
+    }
+    quiet = zero;
+    return quiet;
 }
 
 void Reverb::rest(int64_t frames, float roomSize) noexcept {
@@ -54,7 +73,6 @@ void Reverb::rest(int64_t frames, float roomSize) noexcept {
         const auto length = static_cast<int64_t>(diffuser.line.buffer.size());
         diffuser.line.index = static_cast<std::size_t>((static_cast<int64_t>(diffuser.line.index) + frames) % length);
     }
-    quietRun += frames;
 }
 
 void Reverb::setSize(float size) noexcept {

@@ -23,6 +23,7 @@
 #include <hwy/highway.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -54,9 +55,8 @@ HWY_INLINE V flushRecirculatingLanes(D d, V v) {
 
 // The diffusers in series, written out: a loop over them costs more than the chain itself.
 template <std::size_t count, std::size_t... i>
-HWY_INLINE float diffuse(std::array<Allpass, count>& diffusers, float x, std::uint32_t& written,
-                         std::index_sequence<i...>) {
-    ((x = diffusers[i].process(x, written)), ...);
+HWY_INLINE float diffuse(std::array<Allpass, count>& diffusers, float x, std::index_sequence<i...>) {
+    ((x = diffusers[i].process(x)), ...);
     return x;
 }
 
@@ -79,9 +79,9 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
     std::int32_t* HWY_RESTRICT position = room.position.data();
 
     float x = (left + right) * 0.15f;
-    // The bits of every value stored this sample, to tell when the room holds only +0.
-    std::uint32_t written = 0;
-    x = diffuse(room.diffusers, x, written, std::make_index_sequence<std::tuple_size_v<decltype(room.diffusers)>>{});
+    // A zero of either sign into a room that holds only +0 leaves it so; anything else may not.
+    room.quiet = room.quiet && (std::bit_cast<std::uint32_t>(x) & 0x7fffffffu) == 0;
+    x = diffuse(room.diffusers, x, std::make_index_sequence<std::tuple_size_v<decltype(room.diffusers)>>{});
 
     float taps[lineCount];
     const V coefficient = hn::Set(d, room.dampCoefficient);
@@ -101,17 +101,12 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
 
     float pushed[lineCount];
     const V input = hn::Set(d, x);
-    VI pushedBits = hn::Zero(di);
     for (std::size_t i = 0; i < lineCount; i += n) {
         const V value = (hn::LoadU(d, damped + i) - reflected) * hn::LoadU(d, room.gains.data() + i) +
                         hn::LoadU(d, Reverb::inputSigns.data() + i) * input;
-        const V flushed = flushRecirculatingLanes(d, value);
-        pushedBits = hn::Or(pushedBits, hn::BitCast(di, flushed));
-        hn::StoreU(flushed, d, pushed + i);
+        hn::StoreU(flushRecirculatingLanes(d, value), d, pushed + i);
     }
     storeAtPositions(buffer, position, pushed, std::make_index_sequence<lineCount>{});
-    const bool quiet = written == 0 && hn::AllTrue(di, hn::Eq(pushedBits, hn::Zero(di)));
-    room.quietRun = quiet ? room.quietRun + 1 : 0;
     for (std::size_t i = 0; i < lineCount; i += n) {
         const VI next = hn::LoadU(di, position + i) + hn::Set(di, 1);
         const VI at = hn::IfThenElse(next == hn::LoadU(di, room.lineEnd.data() + i),

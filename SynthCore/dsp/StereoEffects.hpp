@@ -94,9 +94,10 @@ public:
     int64_t delayQuietRun;
 
     // Whether every buffer and state holds only +0: then +0 in gives +0 out, at any finite
-    // settings, and the frames move only the phases, indices and the gliding delay time.
-    bool atRest() const noexcept {
-        return chorus.atRest() && delayQuietRun >= static_cast<int64_t>(delayL.size()) && room.atRest();
+    // settings, and the frames move only the phases, indices and the gliding delay time. `now`
+    // counts samples, for the room's scans.
+    bool atRest(int64_t now) noexcept {
+        return chorus.atRest() && delayQuietRun >= static_cast<int64_t>(delayL.size()) && room.atRest(now);
     }
     // Frames at rest: restFrame once per frame (inline, to run beside the caller's own steps), then
     // rest for the indices and the room, once for the frames together. A stretch keeps its settings.

@@ -235,7 +235,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         firePendingSequencerNotes();
 
         const float beat = beatLength();
-        if (restingEffects_ && effectsCanRest()) {
+        if (restingEffects_ && dcBlockerAtRest() && effectsCanRest()) {
             // Nothing sounds and the effects hold only zeros: the frames up to the next command
             // rest, and they all give the output stage's answer to +0.
             writeOut();
@@ -295,11 +295,8 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
     }
 }
 
-bool SynthProcessor::effectsCanRest() const noexcept {
-    // The cheapest to fail while something sounds first: the DC blocker, then the effects.
-    const uint32_t dc = std::bit_cast<uint32_t>(dcInputL_) | std::bit_cast<uint32_t>(dcInputR_) |
-                        std::bit_cast<uint32_t>(dcL_) | std::bit_cast<uint32_t>(dcR_);
-    if (dc != 0 || gliding_ || !effects_.atRest()) return false;
+bool SynthProcessor::effectsCanRest() noexcept {
+    if (!dcBlockerAtRest() || gliding_ || !effects_.atRest(sampleCounter_)) return false;
     if (value(P::ensembleMix) > 0.0f && !ensemble_.atRest()) return false;
     // +0 times a finite setting is a zero, and a zero added to +0 is +0: so with the buffers all +0
     // and +0 coming in (no voice sounds), every effect gives +0 and stores +0. The duck's gain

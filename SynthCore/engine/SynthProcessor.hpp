@@ -101,8 +101,12 @@ private:
                      int64_t frames) const noexcept;
     void smoothParameters() noexcept;
     // Whether nothing sounds and the effects and DC blocker hold only +0, at settings under which
-    // zeros in give zeros out.
-    bool effectsCanRest() const noexcept;
+    // zeros in give zeros out; the DC blocker, the cheapest to fail while something sounds, first.
+    bool dcBlockerAtRest() const noexcept {
+        return (std::bit_cast<uint32_t>(dcInputL_) | std::bit_cast<uint32_t>(dcInputR_) |
+                std::bit_cast<uint32_t>(dcL_) | std::bit_cast<uint32_t>(dcR_)) == 0;
+    }
+    bool effectsCanRest() noexcept;
     // Rests frames first...until-1 or up to a frame whose musical time may start a note; frame
     // `first` has had its musical time, the later ones get theirs here. Returns the frame after
     // the last rested one.

@@ -702,18 +702,18 @@ TEST_P(EffectsRest, AtRestOnlyWhenEveryValueIsPositiveZero) {
     StereoEffects fx(c.sampleRate);
     const Sends s{.delayMix = 0.5f, .delayTime = c.delayTime, .delayFeedback = 0.2f, .roomMix = 0.5f, .roomSize = 0.0f,
                   .chorusMix = 0.5f};
-    EXPECT_TRUE(fx.atRest());
+    EXPECT_TRUE(fx.atRest(0));
     step(fx, 0.7f, -0.3f, s);
-    EXPECT_FALSE(fx.atRest());
+    EXPECT_FALSE(fx.atRest(0));
     int64_t zeroSince = -1;
     bool rested = false;
     const auto frames = static_cast<int64_t>(40.0f * c.sampleRate);
     for (int64_t n = 0; n < frames && !rested; ++n) {
         step(fx, 0.0f, 0.0f, s);
         // Scanning every buffer is slow: often enough to see the rest come a little late at most.
-        if (n % 97 != 0 && !fx.atRest()) continue;
+        rested = fx.atRest(n);
+        if (n % 97 != 0 && !rested) continue;
         const bool zero = holdsOnlyPositiveZero(fx);
-        rested = fx.atRest();
         ASSERT_TRUE(zero || !rested) << "at rest with a value other than +0, frame " << n;
         if (zero && zeroSince < 0) zeroSince = n;
     }
@@ -730,12 +730,13 @@ TEST_P(EffectsRest, RestedFramesLeaveTheStateOfFramesRun) {
     Sends s{.delayMix = 0.6f, .delayTime = c.delayTime, .delayFeedback = 0.5f, .roomMix = 0.4f, .roomSize = 0.7f,
             .chorusMix = 0.5f, .chorusRate = 3.3f};
     const std::vector<StereoFrame> signal = testSignal(5000, c.sampleRate);
+    int64_t clock = 0;  // samples, for the room's scans
     // Rests of different lengths; the delay time and room size change before each, so the delay
     // glides and the room's gains are set while at rest.
     for (const int64_t frames : {int64_t{1}, int64_t{63}, int64_t{64}, int64_t{999}, int64_t{70001}}) {
         s.delayTime = s.delayTime == c.delayTime ? 0.04f : c.delayTime;
         s.roomSize = 1.0f - s.roomSize;
-        ASSERT_TRUE(run.atRest() && rested.atRest());
+        ASSERT_TRUE(run.atRest(clock) && rested.atRest(clock));
         for (int64_t n = 0; n < frames; ++n) step(run, 0.0f, 0.0f, s);
         StereoEffects::Rest rest = rested.beginRest(s.delayTime, s.chorusRate);
         for (int64_t n = 0; n < frames; ++n) rested.restFrame(rest);
@@ -750,10 +751,11 @@ TEST_P(EffectsRest, RestedFramesLeaveTheStateOfFramesRun) {
         // Ring out to rest again with the mixes at 0, so the tails decay unheard.
         Sends quiet = s;
         quiet.delayFeedback = 0.0f;
-        for (int64_t n = 0; n < static_cast<int64_t>(30.0f * c.sampleRate) && !run.atRest(); ++n) {
+        for (int64_t n = 0; n < static_cast<int64_t>(30.0f * c.sampleRate) && !run.atRest(clock); ++n, ++clock) {
             step(run, 0.0f, 0.0f, quiet);
             step(rested, 0.0f, 0.0f, quiet);
         }
+        ASSERT_TRUE(rested.atRest(clock));
     }
 }
 
