@@ -17,7 +17,7 @@ namespace nolve {
 // wherever the processor has them. A voice is resident while its per-sample state is held here
 // instead of in its Voice; it is loaded only when its sound path is one the kernel runs (analog
 // oscillators with any waveform, wavetables in slots 1 and 2 once the voice's analog-to-wavetable
-// blends have settled, no sync, FM, running transient or filter-model crossfade, not Living
+// blends have settled, no sync or filter-model crossfade, not Living
 // Materials), and stored back before anything else touches
 // the voice. Every other voice plays through its own Voice code, with the batched filters.
 //
@@ -101,6 +101,9 @@ public:
         std::array<Row, layers> layerGain, ratio;
         std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
         std::array<std::array<Row, layers>, 2> ring;  // the ring modulation's left and right gains
+        Row fmCarrierPhase, fmModPhase;  // the phase-modulation voice's
+        Row transientPhase;
+        Bits transientNoise;  // the transient's noise generator's state
         Row f1, f2, f3, widthMod, span;
         // The oversampler rings, stored twice like the scalar ones, at one write position for the
         // whole group; a voice's ring is turned to it on loading.
@@ -143,6 +146,9 @@ public:
         float width[3], level[3];
         float morph[3];  // held to 0...1
         float ringMix;
+        float fmMix, fmRatio, fmIndex;
+        float transientMix;
+        bool sync;  // slot 2 restarts with slot 1
         float layerTarget;
         int32_t unison;
         int32_t wave[3], waveB[3];
@@ -151,7 +157,7 @@ public:
         // Envelope::step's increments for the amplitude, filter and aux envelopes.
         float attackStep[3], decayStep[3], sustain[3];
         float releaseSpan[3];  // Envelope::release's divisor: the release time in samples, at least 1
-        float transientSamples;
+        float transientSamples, transientLength;
         // Slots 1 and 2: the blend every resident voice has reached (0 analog ... 1 wavetable),
         // whether each source plays, and the wavetable settings before the voices' modulation.
         float blend[2];
