@@ -19,7 +19,8 @@ namespace nolve {
 // oscillators with any waveform, wavetables in slots 1 and 2 once the voice's analog-to-wavetable
 // blends have settled, no sync, FM, running transient or filter-model crossfade, not Living
 // Materials), and stored back before anything else touches
-// the voice. Every other voice plays through its own Voice code, with the batched filters.
+// the voice. Living Materials voices tick in lanes of their own (LivingLanes). Every other voice
+// plays through its own Voice code, with the batched filters.
 //
 // Threading: render thread only; allocates nothing.
 class VoiceLanes {

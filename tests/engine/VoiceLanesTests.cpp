@@ -60,6 +60,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
         {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
+        {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -181,6 +182,32 @@ const std::vector<Performance>& performances() {
                                                              noteOn(10, 62, 0.9f)}
                                 : std::vector<RenderCommand>{};
          }},
+        // Twenty Living Materials voices in their own lanes: glide, bend and macro changes under held
+        // notes, releases, and new notes taking over sounding voices with their fades.
+        {"LivingMaterialsVoices",
+         with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::polyphony, 24.0f),
+               parameter(0, P::glide, 0.05f)},
+              chord(20, 30, 3)),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block % 5 == 2) e.push_back(event(100, CommandKind::pitchBend, 0, 0.1f * static_cast<float>(block % 7) - 0.3f));
+             if (block == 6) e.push_back(parameter(40, P::macroBrightness, 0.9f));
+             if (block == 9) e.push_back(parameter(300, P::macroSpace, 0.05f));
+             if (block == 12) e.push_back(parameter(20, P::macroEdge, 0.1f));
+             if (block == 14) {
+                 for (int n = 0; n < 20; n += 2) e.push_back(noteOff(n * 7, 30 + 3 * n));
+             }
+             if (block == 18) e = with(e, chord(8, 41, 5, 60));
+             if (block == 24) e.push_back(parameter(0, P::macroMotion, 1.0f));
+             return e;
+         },
+         40, true, 40 * 512 * 10},
+        // Gated notes of the sequencer and the arpeggiator on the Living Materials voice.
+        {"LivingMaterialsGated",
+         with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::sequencerOn, 1.0f),
+               parameter(0, P::bpm, 200.0f), parameter(0, P::arpOn, 1.0f), parameter(0, P::arpOctaves, 2.0f)},
+              chord(3, 52, 5)),
+         nothing, 40, true, 40 * 512},
         // Every kind of modulation source into the control blocks, the LFO moving the unison
         // layout's pan, glide into new notes, and changes of filter model and glide time: the
         // control blocks run in the lanes, and the voices leave for their own code where they must.
