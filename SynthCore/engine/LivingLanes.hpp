@@ -48,6 +48,20 @@ public:
     float left(int lane) const noexcept { return state_.outL.v[lane]; }
     float right(int lane) const noexcept { return state_.outR.v[lane]; }
 
+    // Whether a Living Materials voice of the pool plays its sample in the lanes: one that is
+    // resident, or any while more than one played in the last frame (a lone voice plays faster
+    // through its own code). To be asked for every such voice in pool order, then play() once.
+    bool takes(int index) noexcept {
+        ++seen_;
+        return resident(index) || seenLast_ >= 2;
+    }
+    // The end of the pool's frame: tick() if any voice is resident.
+    void play() noexcept {
+        seenLast_ = seen_;
+        seen_ = 0;
+        if (residentCount_ > 0) tick();
+    }
+
     // The voice level, for the pool: Voice::beginSample and renderLivingMaterials around the lanes.
     // begin runs a Living Materials voice's sample up to its modal voice's tick, which the next
     // tick() plays: false (the voice ended, its output 0) when there is none.
@@ -71,6 +85,7 @@ private:
     State state_{};
     std::array<lm_voice*, lanes> record_{};
     int residentCount_ = 0;
+    int seen_ = 0, seenLast_ = 0;  // Living Materials voices asked for in this frame and the last
     uint64_t laneSamples_ = 0;
 };
 

@@ -1280,7 +1280,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         sounding[i] = true;
         if (v.controlCounter == 0) recheck_[i] = true;
-        if (v.usesLivingMaterials) {
+        if (v.usesLivingMaterials && living_.takes(static_cast<int>(i))) {
             out[i] = {0.0f, 0.0f};
             living[i] = living_.begin(v, static_cast<int>(i), in);
             continue;
@@ -1349,7 +1349,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             }
         }
     }
-    if (living_.residentCount() > 0) living_.tick();
+    living_.play();
     if (residentCount_ > 0) {
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
         laneSamples_ += static_cast<uint64_t>(residentCount_);

@@ -61,6 +61,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
         {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
         {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
+        {"LivingMaterialsLone", 0xc67c54d8d49be7fcull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -202,6 +203,16 @@ const std::vector<Performance>& performances() {
              return e;
          },
          40, true, 40 * 512 * 10},
+        // A lone Living Materials voice (its own code), joined by others (the lanes), then alone again.
+        {"LivingMaterialsLone", {parameter(0, P::livingMaterialsVersion, 1.0f), noteOn(0, 57, 0.8f)},
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 4) e = {noteOn(33, 64, 0.6f), noteOn(34, 69, 0.7f)};
+             if (block == 8) e = {noteOff(5, 64), noteOff(9, 69)};
+             if (block == 14) e = {noteOff(0, 57), noteOn(200, 45, 0.9f)};
+             return e;
+         },
+         30, true, 4 * 512},
         // Gated notes of the sequencer and the arpeggiator on the Living Materials voice.
         {"LivingMaterialsGated",
          with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::sequencerOn, 1.0f),
