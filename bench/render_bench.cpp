@@ -144,10 +144,21 @@ void BM_FirstRenderWithFullResend(benchmark::State& state) {
 // How the cost grows with the number of voices (0: the frame loop and effects alone).
 void BM_InitPatch_NVoices(benchmark::State& state) { initPatch(state, static_cast<int>(state.range(0))); }
 
+// The idle engine: no note, the effects holding only zeros, the LFOs, duck and clocks running on.
+void BM_IdleEngine(benchmark::State& state) {
+    auto sp = SynthProcessor::create(sampleRate);
+    Output out;
+    out.render(*sp, {set(Parameter::duckDepth, 0.5f), set(Parameter::lfo1Sync, 1.0f)});
+    for (int n = 0; n < 200; ++n) out.render(*sp);  // until the parameters have come to rest
+    for (auto _ : state) out.render(*sp);
+    reportRealTime(state);
+}
+
 BENCHMARK(BM_InitPatch_1Voice);
 BENCHMARK(BM_InitPatch_24Voices);
 BENCHMARK(BM_WorstCase_24Voices);
 BENCHMARK(BM_FirstRenderWithFullResend);
+BENCHMARK(BM_IdleEngine);
 BENCHMARK(BM_InitPatch_NVoices)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
 
 }  // namespace

@@ -38,6 +38,11 @@ public:
     float sampleRate;
     // The room size the gains belong to; -1 makes the first sample compute them.
     float currentSize = -1.0f;
+    // Every value in the lines, diffusers and dampers is +0: known so from a scan of them, and
+    // kept while only zeros come in (they give +0 everywhere); any other input clears it.
+    bool quiet = true;
+    int64_t nextScan = 0;  // the sample from which atRest may scan again
+    static constexpr int64_t scanInterval = 4096;
 
     explicit Reverb(float sampleRate);
 
@@ -51,6 +56,13 @@ public:
     // nearer end (NaN at 0): beyond them the loop gains would exceed 1. The network runs on
     // vectors of lines (ReverbLines.cpp).
     void process(float& left, float& right, float roomMix, float roomSize) noexcept;
+
+    // Whether the lines, diffusers and dampers hold only +0: then a zero in gives +0 out at any
+    // finite mix, and a sample only moves the positions on, which rest does for `frames` samples
+    // at once (a room size to set is set as process would). Once the input has not been a zero,
+    // the state is scanned to tell, at most once in scanInterval samples (`now` counts them).
+    bool atRest(int64_t now) noexcept;
+    void rest(int64_t frames, float roomSize) noexcept;
 
     // The Highway target (HWY_AVX2, HWY_SSE4, ...) the lines' vector step runs on now.
     static std::int64_t linesTarget() noexcept;

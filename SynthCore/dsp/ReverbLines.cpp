@@ -23,6 +23,7 @@
 #include <hwy/highway.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -78,6 +79,8 @@ void ProcessRoom(Reverb& room, float& left, float& right, float roomMix) {
     std::int32_t* HWY_RESTRICT position = room.position.data();
 
     float x = (left + right) * 0.15f;
+    // A zero of either sign into a room that holds only +0 leaves it so; anything else may not.
+    room.quiet = room.quiet && (std::bit_cast<std::uint32_t>(x) & 0x7fffffffu) == 0;
     x = diffuse(room.diffusers, x, std::make_index_sequence<std::tuple_size_v<decltype(room.diffusers)>>{});
 
     float taps[lineCount];

@@ -1,6 +1,8 @@
 #include "SynthCore/dsp/StereoEffects.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "SynthCore/dsp/Tanh.hpp"
 
@@ -37,18 +39,27 @@ inline float nanToZero(float v) noexcept { return v == v ? v : 0.0f; }
 Chorus::Chorus(float sampleRate_)
     : bufferL(paddedLength(0.03f, sampleRate_), 0.0f),
       bufferR(paddedLength(0.03f, sampleRate_), 0.0f),
-      sampleRate(sampleRate_) {
+      sampleRate(sampleRate_),
+      quietRun(static_cast<int64_t>(bufferL.size())),
+      step(phaseStep(std::bit_cast<float>(stepRate))) {
     checkRate(sampleRate_);
 }
 
-void Chorus::process(float& left, float& right, float mix, float rate, float depth) noexcept {
-    bufferL[writeIndex] = flushRecirculating(left);
-    bufferR[writeIndex] = flushRecirculating(right);
+// A step of at most one cycle keeps the phase within [0, 1] with a single wrap.
+float Chorus::phaseStep(float rate) const noexcept { return clampLow(rate / sampleRate, 0.0f, 1.0f); }
 
-    // A step of at most one cycle keeps the phase within [0, 1] with a single wrap
-    // (negative or NaN rates stand still).
-    phase += clampLow(rate / sampleRate, 0.0f, 1.0f);
-    if (phase >= 1.0f) phase -= 1.0f;
+void Chorus::process(float& left, float& right, float mix, float rate, float depth) noexcept {
+    const float storedL = flushRecirculating(left);
+    const float storedR = flushRecirculating(right);
+    bufferL[writeIndex] = storedL;
+    bufferR[writeIndex] = storedR;
+    quietRun = (std::bit_cast<uint32_t>(storedL) | std::bit_cast<uint32_t>(storedR)) == 0 ? quietRun + 1 : 0;
+
+    if (std::bit_cast<uint32_t>(rate) != stepRate) {
+        stepRate = std::bit_cast<uint32_t>(rate);
+        step = phaseStep(rate);
+    }
+    advancePhase(phase, step);
 
     if (mix > 1e-4f) {
         const float base = 0.012f * sampleRate;
@@ -65,7 +76,8 @@ void Chorus::process(float& left, float& right, float mix, float rate, float dep
 StereoEnsemble::StereoEnsemble(float sampleRate_)
     : left(paddedLength(0.05f, sampleRate_), 0.0f),
       right(paddedLength(0.05f, sampleRate_), 0.0f),
-      sampleRate(sampleRate_) {
+      sampleRate(sampleRate_),
+      quietRun(static_cast<int64_t>(left.size())) {
     checkRate(sampleRate_);
 }
 
@@ -76,6 +88,7 @@ StereoFrame StereoEnsemble::process(float inLeft, float inRight, float ensembleM
     const std::size_t i = index;
     left[i] = inLeft;
     right[i] = inRight;
+    quietRun = (std::bit_cast<uint32_t>(inLeft) | std::bit_cast<uint32_t>(inRight)) == 0 ? quietRun + 1 : 0;
 
     const float s0 = std::sin(twoPi * phase);
     const float s1 = std::sin(twoPi * (phase + 0.33f));
@@ -96,11 +109,15 @@ StereoFrame StereoEnsemble::process(float inLeft, float inRight, float ensembleM
     const float wetR = (c + e) * 0.5f;
 
     index = i + 1 == n ? 0 : i + 1;
-    phase += 0.31f / sampleRate;
-    if (phase >= 1.0f) phase -= 1.0f;
+    advancePhase(phase, phaseStep());
 
     const float dry = 1.0f - 0.35f * ensembleMix;
     return {inLeft * dry + wetL * 0.48f * ensembleMix, inRight * dry + wetR * 0.48f * ensembleMix};
+}
+
+void StereoEnsemble::rest(int64_t frames) noexcept {
+    index = static_cast<std::size_t>((static_cast<int64_t>(index) + frames) % static_cast<int64_t>(left.size()));
+    quietRun += frames;
 }
 
 StereoEffects::StereoEffects(float sampleRate_)
@@ -109,7 +126,29 @@ StereoEffects::StereoEffects(float sampleRate_)
       delayR(paddedLength(1.6f, sampleRate_), 0.0f),
       delaySamples(0.375f * sampleRate_),
       room(sampleRate_),
-      sampleRate(sampleRate_) {}
+      sampleRate(sampleRate_),
+      delayQuietRun(static_cast<int64_t>(delayL.size())) {}
+
+StereoEffects::Rest StereoEffects::beginRest(float delayTime, float chorusRate) const noexcept {
+    const float target = delayTime * sampleRate;
+    // The gliding time stays between where it is and its target, so when both lie beyond a run
+    // of waiting values, no tap reaches one.
+    const float beyond = static_cast<float>(delayRun) + 2.0f;
+    const float held = clampOr(target, 1.0f, static_cast<float>(delayL.size() - 1), delaySamples);
+    return {chorus.phaseStep(chorusRate), target, true, !(delaySamples > beyond && held > beyond)};
+}
+
+void StereoEffects::rest(const Rest& rest, int64_t frames, float roomSize) noexcept {
+    const auto step = [frames](std::size_t index, std::size_t n) noexcept {
+        return static_cast<std::size_t>((static_cast<int64_t>(index) + frames) % static_cast<int64_t>(n));
+    };
+    chorus.writeIndex = step(chorus.writeIndex, chorus.bufferL.size());
+    chorus.quietRun += frames;
+    writeIndex = step(writeIndex, delayL.size());
+    if (!rest.readsWaiting) pendingDelay = static_cast<int>((pendingDelay + frames) % delayRun);
+    delayQuietRun += frames;
+    room.rest(frames, roomSize);
+}
 
 void StereoEffects::settleDelay() noexcept {
     const std::size_t n = delayL.size();
@@ -136,22 +175,20 @@ StereoFrame StereoEffects::process(float left, float right, float delayMix, floa
 
     chorus.process(l, r, chorusMix, chorusRate, chorusDepth);
 
-    // The delay time glides toward its target, so tempo or time changes bend the pitch of
-    // the repeats instead of jumping. A target beyond the buffer is held at its end; a NaN
-    // target leaves the time where it is.
     const std::size_t n = delayL.size();
-    const float target = clampOr(delayTime * sampleRate, 1.0f, static_cast<float>(n - 1), delaySamples);
-    delaySamples += (target - delaySamples) * 3e-5f;
+    glideDelay(delayTime * sampleRate);
     float position = static_cast<float>(writeIndex) - delaySamples;
     if (position < 0.0f) position += static_cast<float>(n);
-    // The taps read at least delaySamples - 1 values back; the waiting ones are the newest.
-    if (pendingDelay > 0 && !(delaySamples > static_cast<float>(pendingDelay) + 2.0f)) settleDelay();
+    if (pendingDelay > 0 && waitingMayBeRead()) settleDelay();
     const float tapL = readInterpolated(delayL.data(), n, position);
     const float tapR = readInterpolated(delayR.data(), n, position);
     // Each side's repeats feed the other side's line, so repeats alternate between the sides;
     // tanh keeps the loop bounded at any feedback.
-    delayL[writeIndex] = l + delayFeedback * tapR;
-    delayR[writeIndex] = r + delayFeedback * tapL;
+    const float intoL = l + delayFeedback * tapR;
+    const float intoR = r + delayFeedback * tapL;
+    delayL[writeIndex] = intoL;
+    delayR[writeIndex] = intoR;
+    delayQuietRun = (std::bit_cast<uint32_t>(intoL) | std::bit_cast<uint32_t>(intoR)) == 0 ? delayQuietRun + 1 : 0;
     if (++writeIndex == n) writeIndex = 0;
     if (++pendingDelay == delayRun) settleDelay();
     l += tapL * delayMix;

@@ -56,8 +56,7 @@ HWY_INLINE V flushTiny(V v) { return hn::IfThenZeroElse(hn::Lt(hn::Abs(v), set(l
 // sinCycles of living_materials.cpp.
 HWY_INLINE V sinCycles(V x) {
     V u = x - set(0.5f);
-    u = hn::IfThenElse(hn::Gt(u, set(0.25f)), set(0.5f) - u,
-                       hn::IfThenElse(hn::Lt(u, set(-0.25f)), set(-0.5f) - u, u));
+    u = hn::IfThenElse(hn::Gt(u, set(0.25f)), set(0.5f) - u, hn::IfThenElse(hn::Lt(u, set(-0.25f)), set(-0.5f) - u, u));
     const V t = u * set(twoPi);
     const V t2 = t * t;
     V p = set(lm_sine[0]);
@@ -142,8 +141,8 @@ void LivingTickSecond(State& s) {
         V transient = ld(s.transient, o);
         V strike = (set(0.003f) + set(0.021f) * attack) * dn * transient;
         const VU age = ld(s.age, o);
-        strike = hn::IfThenElse(hn::RebindMask(d, hn::Eq(age, hn::Zero(du))), strike + (set(0.52f) + set(0.46f) * attack),
-                                strike);
+        strike = hn::IfThenElse(hn::RebindMask(d, hn::Eq(age, hn::Zero(du))),
+                                strike + (set(0.52f) + set(0.46f) * attack), strike);
         const VU most = hn::Set(du, std::numeric_limits<uint32_t>::max());
         put(s.age, o, live, hn::IfThenElse(hn::Ne(age, most), age + hn::Set(du, 1u), age));
         transient = transient * (one - one / ((set(0.003f) + set(0.023f) * (one - attack)) * sr));
@@ -202,10 +201,14 @@ struct Field {
     float lm_voice::*field;
 };
 constexpr Field scalarFields[] = {
-    {&LivingLanes::State::sampleRate, &lm_voice::sample_rate}, {&LivingLanes::State::env, &lm_voice::env},
-    {&LivingLanes::State::vel, &lm_voice::vel},                {&LivingLanes::State::transient, &lm_voice::transient},
-    {&LivingLanes::State::breath, &lm_voice::breath},          {&LivingLanes::State::lastNoise, &lm_voice::last_noise},
-    {&LivingLanes::State::spectral, &lm_voice::spectral},      {&LivingLanes::State::phase, &lm_voice::phase},
+    {&LivingLanes::State::sampleRate, &lm_voice::sample_rate},
+    {&LivingLanes::State::env, &lm_voice::env},
+    {&LivingLanes::State::vel, &lm_voice::vel},
+    {&LivingLanes::State::transient, &lm_voice::transient},
+    {&LivingLanes::State::breath, &lm_voice::breath},
+    {&LivingLanes::State::lastNoise, &lm_voice::last_noise},
+    {&LivingLanes::State::spectral, &lm_voice::spectral},
+    {&LivingLanes::State::phase, &lm_voice::phase},
     {&LivingLanes::State::fundamental, &lm_voice::fundamental},
 };
 

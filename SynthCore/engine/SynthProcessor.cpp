@@ -1,6 +1,7 @@
 #include "SynthCore/engine/SynthProcessor.hpp"
 
 #include "SynthCore/dsp/MathLanes.hpp"
+#include "SynthCore/dsp/Phase.hpp"
 #include "SynthCore/dsp/Tanh.hpp"
 
 #include <algorithm>
@@ -51,14 +52,10 @@ inline int64_t pulsesPerStepOf(float division) noexcept { return 24 / stepsPerBe
 
 constexpr float slideSeconds = 0.075f;  // glide time of a sequencer slide
 
-// One step of a global LFO at `rate` Hz; returns its value for the new phase. A new random
-// value is drawn at every wrap, whatever the shape, so switching to sample-and-hold finds one.
-inline void advanceLFO(LFO& lfo, float rate, float sampleRate) noexcept {
-    lfo.phase += rate / sampleRate;
-    if (lfo.phase >= 1.0f) {
-        lfo.random = lfo.noise.next();
-        lfo.phase -= 1.0f;
-    }
+// One step of a global LFO (its rate over the sample rate). A new random value is drawn at
+// every wrap, whatever the shape, so switching to sample-and-hold finds one.
+inline void advanceLFO(LFO& lfo, float step) noexcept {
+    if (advancePhase(lfo.phase, step)) lfo.random = lfo.noise.next();
 }
 
 inline float lfoValue(const LFO& lfo, int shape) noexcept {
@@ -183,6 +180,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
     int pending = 0;
     int64_t written = 0;
     const auto writeOut = [&]() noexcept {
+        if (pending == 0) return;
         tanhInPlace(pendingL, static_cast<std::size_t>(pending));
         tanhInPlace(pendingR, static_cast<std::size_t>(pending));
         for (int i = 0; i < pending; ++i, ++written) {
@@ -232,21 +230,37 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         firePendingSequencerNotes();
 
         const float beat = beatLength();
+        if (restingEffects_ && dcBlockerAtRest() && effectsCanRest()) {
+            // Nothing sounds and the effects hold only zeros: the frames up to the next command
+            // rest, and they all give the output stage's answer to +0.
+            writeOut();
+            const int64_t nextEventFrame = nextEvent < eventCount ? events[nextEvent].frame : never;
+            const int64_t end = restFrames(k, std::min({frames, headDue, nextEventFrame}), beat, keysHeld);
+            const float out = restingOutput();
+            const auto count = static_cast<std::size_t>(end - written);
+            if (std::bit_cast<uint32_t>(out) == 0) {  // +0, the usual answer
+                std::memset(left + written, 0, count * sizeof(float));
+                std::memset(right + written, 0, count * sizeof(float));
+            } else {
+                std::fill_n(left + written, count, out);
+                std::fill_n(right + written, count, out);
+            }
+            written = end;
+            peakL = std::max(peakL, std::fabs(out));
+            peakR = std::max(peakR, std::fabs(out));
+            k = end - 1;
+            continue;
+        }
         // The LFOs' values are worked out only in frames where some voice reads them.
-        const std::array<float, 2> lfo = stepLFOs(beat, !laneVoices_ || voiceLanes_.readsModulation());
+        const BeatValues& values = beatValues(beat);
+        const std::array<float, 2> lfo = stepLFOsBy(values.lfoSteps, !laneVoices_ || voiceLanes_.readsModulation());
 
         const StereoFrame sum = renderVoices(bank, lfo[0], lfo[1]);
-        // The sends are a function of the parameters and the beat alone.
-        if (parameterVersion_ != sendsVersion_ || std::bit_cast<uint32_t>(beat) != sendsBeat_) {
-            sends_ = applyEffectSends(beat);
-            sendsVersion_ = parameterVersion_;
-            sendsBeat_ = std::bit_cast<uint32_t>(beat);
-        }
-        const EffectSends& sends = sends_;
+        const EffectSends& sends = values.sends;
         StereoFrame dry = sum;
         if (value(P::ensembleMix) > 0.0f) dry = processEnsemble(dry);
         StereoFrame wet = processEffects(dry, sends);
-        const float duck = duckGain(beat);
+        const float duck = duckGainBy(values.duckStep);
         wet.left *= duck;
         wet.right *= duck;
 
@@ -274,6 +288,73 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         std::memmove(queued_.data(), queued_.data() + applied, static_cast<std::size_t>(rest) * sizeof(SynthCommand));
         queuedCount_ = rest;
     }
+}
+
+bool SynthProcessor::effectsCanRest() noexcept {
+    if (!dcBlockerAtRest() || gliding_ || !effects_.atRest(sampleCounter_)) return false;
+    if (value(P::ensembleMix) > 0.0f && !ensemble_.atRest()) return false;
+    // +0 times a finite setting is a zero, and a zero added to +0 is +0: so with the buffers all +0
+    // and +0 coming in (no voice sounds), every effect gives +0 and stores +0. The duck's gain
+    // stays at or above 0 for a depth up to 1, so the DC blocker gets +0 too.
+    const bool settingsFinite = std::isfinite(value(P::chorusMix)) && std::isfinite(value(P::ensembleMix)) &&
+                                std::isfinite(value(P::delayMix)) && std::isfinite(value(P::delayFeedback)) &&
+                                std::isfinite(value(P::roomMix)) && std::isfinite(value(P::macroSpace)) &&
+                                std::isfinite(value(P::macroEdge)) && std::isfinite(value(P::macroMotion)) &&
+                                std::isfinite(value(P::duckDepth));
+    if (!settingsFinite || !(value(P::duckDepth) <= 1.0f)) return false;
+    return std::none_of(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.active; });
+}
+
+int64_t SynthProcessor::restFrames(int64_t first, int64_t until, float beat, bool keysHeld) noexcept {
+    // No command falls before `until` and no parameter glides, so the settings, the beat and so
+    // every step hold for the stretch. Frame `first` has had its musical time.
+    const bool internalClock = value(P::clockSource) < 0.5f;
+    const bool clockRuns = internalClock && (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld));
+    const bool motionRuns = on(value(P::motionOn)) && internalClock;
+    const bool ensembleRuns = value(P::ensembleMix) > 0.0f;
+    const BeatValues& values = beatValues(beat);
+    const std::array<float, 2> lfo = values.lfoSteps;
+    const float ensembleStep = ensemble_.phaseStep();
+    const float duck = values.duckStep;
+    // Ratchets left to play: only a frame that fires one changes the count, and it ends the stretch.
+    const bool countingDown = sequenceRepeats_ >= 1;
+    StereoEffects::Rest effects = effects_.beginRest(values.sends.delayTime, value(P::chorusRate));
+    int64_t k = first;
+    for (;;) {
+        advanceLFO(lfo1_, lfo[0]);
+        advanceLFO(lfo2_, lfo[1]);
+        if (ensembleRuns) ensemble_.restFrame(ensembleStep);
+        effects_.restFrame(effects);
+        advancePhase(duckPhase_, duck);
+        if (++k == until) break;
+        // The next frame's musical time, unless it may start a note: a clock step or a sequencer
+        // note falling due end the stretch, and the frame runs in full.
+        if (clockRuns && clockRemaining_ <= 0.0) break;
+        if (countingDown && sequenceCountdown_ < 1) break;
+        if (clockRuns) clockRemaining_ -= 1.0;
+        if (motionRuns) advanceMotionLane();
+        if (countingDown) firePendingSequencerNotes();
+    }
+    const int64_t count = k - first;
+    if (ensembleRuns) ensemble_.rest(count);
+    effects_.rest(effects, count, value(P::roomSize));
+    sampleCounter_ += count;
+    restedFrames_ += static_cast<uint64_t>(count);
+    return k;
+}
+
+float SynthProcessor::restingOutput() const noexcept {
+    // The DC blocker gives +0 for +0 in and at rest; master level, tanh and the finite check as
+    // every frame has them.
+    float out = value(P::master) * 0.0f;
+    tanhInPlace(&out, 1);
+    return std::isfinite(out) ? out : 0.0f;
+}
+
+void SynthProcessor::updateBeatValues(float beat) noexcept {
+    beatValues_ = {applyEffectSends(beat), lfoSteps(beat), duckStep(beat)};
+    beatValuesVersion_ = parameterVersion_;
+    beatValuesBeat_ = std::bit_cast<uint32_t>(beat);
 }
 
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
@@ -307,7 +388,15 @@ void SynthProcessor::smoothParameters() noexcept {
 int SynthProcessor::polyphonyLimit() const noexcept { return clampInt(asInt(value(P::polyphony)), 1, voiceCount); }
 
 bool SynthProcessor::anyKeyHeld() const noexcept {
-    return std::any_of(held_.begin(), held_.end(), [](bool h) { return h; });
+    // The 128 flags read as words: a flag is one byte, 0 or 1.
+    static_assert(sizeof(bool) == 1 && sizeof(held_) % sizeof(uint64_t) == 0);
+    uint64_t any = 0;
+    for (std::size_t i = 0; i < sizeof(held_); i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, held_.data() + i, sizeof(word));
+        any |= word;
+    }
+    return any != 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -903,12 +992,21 @@ float SynthProcessor::beatLength() const noexcept {
     return 60.0f / value(P::bpm);
 }
 
-std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds, bool read) noexcept {
+std::array<float, 2> SynthProcessor::lfoSteps(float beatSeconds) const noexcept {
     const auto rate = [&](Parameter sync, Parameter division, Parameter freeRate) noexcept {
         return on(value(sync)) ? LFOTiming::hertz(beatSeconds, asInt(value(division))) : value(freeRate);
     };
-    advanceLFO(lfo1_, rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate), sampleRate_);
-    advanceLFO(lfo2_, rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate), sampleRate_);
+    return {rate(P::lfo1Sync, P::lfo1Division, P::lfo1Rate) / sampleRate_,
+            rate(P::lfo2Sync, P::lfo2Division, P::lfo2Rate) / sampleRate_};
+}
+
+std::array<float, 2> SynthProcessor::stepLFOs(float beatSeconds, bool read) noexcept {
+    return stepLFOsBy(lfoSteps(beatSeconds), read);
+}
+
+std::array<float, 2> SynthProcessor::stepLFOsBy(const std::array<float, 2>& steps, bool read) noexcept {
+    advanceLFO(lfo1_, steps[0]);
+    advanceLFO(lfo2_, steps[1]);
     if (!read) return {0.0f, 0.0f};
     const float lfo1 = lfoValue(lfo1_, asInt(value(P::lfo1Shape)));
     const float lfo2 = lfoValue(lfo2_, asInt(value(P::lfo2Shape)));
@@ -947,13 +1045,18 @@ StereoFrame SynthProcessor::processEffects(StereoFrame in, const EffectSends& se
     return {out.left, out.right};
 }
 
-float SynthProcessor::duckGain(float beatSeconds) noexcept {
+float SynthProcessor::duckGain(float beatSeconds) noexcept { return duckGainBy(duckStep(beatSeconds)); }
+
+float SynthProcessor::duckGainBy(float step) noexcept {
     // Each beat starts at 1 - depth and recovers along a parabola to full level at 62 % of it.
     const float c = 1.0f - std::min(duckPhase_ / 0.62f, 1.0f);
     const float gain = 1.0f - value(P::duckDepth) * c * c;
-    duckPhase_ += 1.0f / std::max(beatSeconds * sampleRate_, 1.0f);
-    if (duckPhase_ >= 1.0f) duckPhase_ -= 1.0f;
+    advancePhase(duckPhase_, step);
     return gain;
+}
+
+float SynthProcessor::duckStep(float beatSeconds) const noexcept {
+    return 1.0f / std::max(beatSeconds * sampleRate_, 1.0f);
 }
 
 }  // namespace nolve

@@ -3,6 +3,7 @@
 // the clocks and step state, the global modulators, the effects and the output stage.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,12 @@ private:
         float delayFeedback;
         float roomMix;
     };
+    // What the frame loop takes from the parameters and the beat alone.
+    struct BeatValues {
+        EffectSends sends;
+        std::array<float, 2> lfoSteps;
+        float duckStep;
+    };
 
     float value(Parameter parameter) const noexcept { return p_[static_cast<std::size_t>(parameter.rawValue())]; }
     float targetValue(Parameter parameter) const noexcept {
@@ -96,6 +103,27 @@ private:
     int64_t dueFrame(const SynthCommand& command, uint64_t windowStart, uint64_t elapsed,
                      int64_t frames) const noexcept;
     void smoothParameters() noexcept;
+    // Whether nothing sounds and the effects and DC blocker hold only +0, at settings under which
+    // zeros in give zeros out; the DC blocker, the cheapest to fail while something sounds, first.
+    bool dcBlockerAtRest() const noexcept {
+        return (std::bit_cast<uint32_t>(dcInputL_) | std::bit_cast<uint32_t>(dcInputR_) |
+                std::bit_cast<uint32_t>(dcL_) | std::bit_cast<uint32_t>(dcR_)) == 0;
+    }
+    bool effectsCanRest() noexcept;
+    // Rests frames first...until-1 or up to a frame whose musical time may start a note; frame
+    // `first` has had its musical time, the later ones get theirs here. Returns the frame after
+    // the last rested one.
+    int64_t restFrames(int64_t first, int64_t until, float beat, bool keysHeld) noexcept;
+    // The output of a frame at rest.
+    float restingOutput() const noexcept;
+    // The values for this beat, worked out again only when the parameters or the beat changed.
+    const BeatValues& beatValues(float beat) noexcept {
+        if (parameterVersion_ != beatValuesVersion_ || std::bit_cast<uint32_t>(beat) != beatValuesBeat_) {
+            updateBeatValues(beat);
+        }
+        return beatValues_;
+    }
+    void updateBeatValues(float beat) noexcept;
     StereoFrame renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept;
     void renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
                       std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
@@ -136,10 +164,15 @@ private:
     float beatLength() const noexcept;
     // Moves both LFOs on one sample; their scaled values, or 0 and 0 when `read` is false.
     std::array<float, 2> stepLFOs(float beatSeconds, bool read = true) noexcept;
+    std::array<float, 2> stepLFOsBy(const std::array<float, 2>& steps, bool read) noexcept;
+    // Each LFO's phase step in a sample.
+    std::array<float, 2> lfoSteps(float beatSeconds) const noexcept;
     EffectSends applyEffectSends(float beatSeconds) const noexcept;
     StereoFrame processEnsemble(StereoFrame in) noexcept;
     StereoFrame processEffects(StereoFrame in, const EffectSends& sends) noexcept;
     float duckGain(float beatSeconds) noexcept;
+    float duckGainBy(float step) noexcept;  // the gain, then the phase moved on by `step`
+    float duckStep(float beatSeconds) const noexcept;  // the duck's phase step in a sample
 
     friend struct SynthProcessorTestAccess;
     friend struct SynthProcessorFeatureAccess;
@@ -154,10 +187,10 @@ private:
     bool gliding_ = false;           // some continuous parameter has not yet come to rest
     uint64_t discreteVersion_ = 1;   // changes with every command to a discrete parameter
     uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
-    // The effect sends, and the parameter version and beat (its bits) they were worked out for.
-    EffectSends sends_{};
-    uint64_t sendsVersion_ = 0;
-    uint32_t sendsBeat_ = 0;
+    // The beat's values, and the parameter version and beat (its bits) they were worked out for.
+    BeatValues beatValues_{};
+    uint64_t beatValuesVersion_ = 0;
+    uint32_t beatValuesBeat_ = 0;
     std::array<Voice, voiceCount> voices_;
     // Owned by the installing thread: the bank last offered (perhaps taken since) and the one the
     // render thread took before it. renderBank_ is the render thread's own: the bank it took last.
@@ -215,6 +248,8 @@ private:
     VoiceLanes voiceLanes_;        // the voices whose sound path runs in vector lanes
     bool laneVoices_ = true;       // false: every voice plays through its own code (the reference)
     bool wideVoices_ = false;      // the voices' own code runs its AVX2 compile; set per render call
+    bool restingEffects_ = true;   // false: every frame runs the effects in full (the reference)
+    uint64_t restedFrames_ = 0;    // frames rested so far
     std::array<SynthCommand, queueCapacity> queued_{};
     int64_t queuedCount_ = 0;
     uint64_t windowStart_ = 0;

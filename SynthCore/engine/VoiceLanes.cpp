@@ -2,8 +2,11 @@
 //
 // Lane layout: voice i is lane i % 16 of group i / 16, for good: every field of its per-sample
 // state is a row of sixteen floats (VoiceLanes::Row), one per voice, so a vector load of a row
-// reads that field of up to sixteen voices and nothing is gathered or transposed per sample. Per
-// voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
+// reads that field of up to sixteen voices and nothing is gathered or transposed per sample. The
+// filters and oversampler rings hold both channels in one row of 32 (VoiceLanes::Channels), in
+// runs of eight lanes per channel, so that on vectors of sixteen a group whose voices sit in its
+// first eight lanes filters both channels on one vector.
+// Per voice the kernel mirrors Voice::renderSources and Voice::renderBack step for step:
 // Oscillator::next for the three slots of every unison layer, WavetableOscillator::next for slots 1
 // and 2 (WavetableLanes-inl.hpp) blended in as renderLayers blends it, the layer levels and pan gains,
 // Oversampler::upsample, the tanh saturation, AnalogFilter::process twice (through the step it
@@ -46,6 +49,55 @@ using Row = VoiceLanes::Row;
 HWY_INLINE V ld(const Row& r, std::size_t o) { return hn::Load(D(), r.v + o); }
 HWY_INLINE void st(Row& r, std::size_t o, V v) { hn::Store(v, D(), r.v + o); }
 HWY_INLINE V set(float v) { return hn::Set(D(), v); }
+
+using Channels = VoiceLanes::Channels;
+HWY_INLINE V ld(const Channels& r, std::size_t p) { return hn::Load(D(), r.v + p); }
+HWY_INLINE void st(Channels& r, std::size_t p, V v) { hn::Store(v, D(), r.v + p); }
+
+// Each vector of lanes o... of a group has its two vectors in the channel rows: on vectors of
+// sixteen, both channels of lanes 0-7 and of lanes 8-15; on narrower ones, its left and its right.
+constexpr bool bothChannels = hn::MaxLanes(D()) == 2 * Channels::run;
+
+HWY_INLINE std::size_t channelVector(std::size_t o, std::size_t k) {
+    return bothChannels ? k * 2 * Channels::run : Channels::at(k, o);
+}
+
+// The two channel vectors of the left and right values of lanes o..., and back.
+HWY_INLINE void toChannels(V left, V right, V (&out)[2]) {
+#if HWY_MAX_BYTES >= 64
+    if constexpr (bothChannels) {
+        out[0] = hn::ConcatLowerLower(D(), right, left);
+        out[1] = hn::ConcatUpperUpper(D(), right, left);
+        return;
+    }
+#endif
+    out[0] = left;
+    out[1] = right;
+}
+
+HWY_INLINE void fromChannels(const V (&in)[2], V& left, V& right) {
+#if HWY_MAX_BYTES >= 64
+    if constexpr (bothChannels) {
+        left = hn::ConcatLowerLower(D(), in[1], in[0]);
+        right = hn::ConcatUpperUpper(D(), in[1], in[0]);
+        return;
+    }
+#endif
+    left = in[0];
+    right = in[1];
+}
+
+// Sets both channels of lanes o... of a channel row to v where `where` holds.
+HWY_INLINE void keepChannels(Channels& row, std::size_t o, V v, M where) {
+    V values[2], masks[2];
+    toChannels(v, v, values);
+    const V m = hn::VecFromMask(D(), where);
+    toChannels(m, m, masks);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::size_t p = channelVector(o, k);
+        st(row, p, hn::IfThenElse(hn::MaskFromVec(masks[k]), values[k], ld(row, p)));
+    }
+}
 
 HWY_INLINE V blep(V x, V dt) { return blepLanes(D(), x, dt); }
 HWY_INLINE V wrapUnit(V y) { return wrapUnitLanes(D(), y); }
@@ -182,7 +234,8 @@ HWY_INLINE V tableNext(VoiceLanes::Wavetables& ws, std::size_t o, M active, std:
 }
 
 // Oversampler::upsample of the lanes' values x; the caller moves the write position on.
-HWY_INLINE void upsample(std::array<Row, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0, V& u1) {
+HWY_INLINE void upsample(std::array<Channels, 2 * VoiceLanes::upSize>& ring, int32_t p, std::size_t o, V x, V& u0,
+                         V& u1) {
     st(ring[static_cast<std::size_t>(p)], o, x);
     st(ring[static_cast<std::size_t>(p + VoiceLanes::upSize)], o, x);
     const auto xs = [&](int j) { return ld(ring[static_cast<std::size_t>(p + VoiceLanes::upSize - j)], o); };
@@ -193,7 +246,7 @@ HWY_INLINE void upsample(std::array<Row, 2 * VoiceLanes::upSize>& ring, int32_t 
                       set(h[6]) * (xs(13) + xs(0)));
 }
 
-HWY_INLINE V downsample(std::array<Row, 2 * VoiceLanes::downSize>& ring, int32_t p, std::size_t o, V y0, V y1) {
+HWY_INLINE V downsample(std::array<Channels, 2 * VoiceLanes::downSize>& ring, int32_t p, std::size_t o, V y0, V y1) {
     constexpr int32_t n = VoiceLanes::downSize;
     st(ring[static_cast<std::size_t>(p)], o, y0);
     st(ring[static_cast<std::size_t>(p + 1)], o, y1);
@@ -206,7 +259,8 @@ HWY_INLINE V downsample(std::array<Row, 2 * VoiceLanes::downSize>& ring, int32_t
            set(h[5]) * (zs(2) + zs(24)) + set(h[6]) * (zs(0) + zs(26));
 }
 
-// One channel of the lanes at offset o of a group: its filter and the driven, oversampled pair.
+// One vector of the channel rows of a group at offset o: its filters and the driven, oversampled
+// pair.
 struct Chain {
     VoiceLanes::Group* group;
     VoiceLanes::Filter* filter;
@@ -286,9 +340,11 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
             ch.x0 = hn::IfThenElse(on, a[j], ch.x0);
             ch.x1 = hn::IfThenElse(on, b[j], ch.x1);
             VoiceLanes::Filter& fl = *ch.filter;
-            const bool all = hn::AllTrue(d, on);
-            const auto keep = [&](Row& row, V now) {
-                st(row, ch.o, all ? now : hn::IfThenElse(on, now, ld(row, ch.o)));
+            // Lanes without a voice may take anything: loading a voice sets its filters.
+            const M write = hn::Or(on, hn::Not(ch.on));
+            const bool all = hn::AllTrue(d, write);
+            const auto keep = [&](Channels& row, V now) {
+                st(row, ch.o, all ? now : hn::IfThenElse(write, now, ld(row, ch.o)));
             };
             keep(fl.z1, s[j].z1);
             keep(fl.z2, s[j].z2);
@@ -347,8 +403,8 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
         const std::size_t o = chains[j].o;
         const M ladderGone = hn::And(cleared[j], ladder[j]);
         const M stateVariableGone = hn::And(cleared[j], stateVariable[j]);
-        for (Row* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(ladderGone, ld(*row, o)));
-        for (Row* row : {&fl.z1, &fl.z2, &fl.z3, &fl.z4, &fl.s1, &fl.s2, &fl.s3, &fl.s4}) {
+        for (Channels* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(ladderGone, ld(*row, o)));
+        for (Channels* row : {&fl.z1, &fl.z2, &fl.z3, &fl.z4, &fl.s1, &fl.s2, &fl.s3, &fl.s4}) {
             st(*row, o, hn::IfThenZeroElse(stateVariableGone, ld(*row, o)));
         }
     }
@@ -630,12 +686,11 @@ bool RunControl(VoiceLanes::Group& g, const VoiceLanes::ControlFrame& c) {
             const V gain = hn::Load(d, tanValues);
             const V damping = set(2.0f) - set(1.94f) * clampOrLanes(resonance, 0.0f, 1.0f, 0.0f);
             const V feedback = resonance * set(c.feedbackScale);
-            for (VoiceLanes::Filter& fl : g.filter) {
-                keep(fl.alpha, alpha, configure);
-                keep(fl.g, gain, configure);
-                keep(fl.k, damping, configure);
-                keep(fl.feedback, feedback, configure);
-            }
+            VoiceLanes::Filter& fl = g.filter;
+            keepChannels(fl.alpha, o, alpha, configure);
+            keepChannels(fl.g, o, gain, configure);
+            keepChannels(fl.k, o, damping, configure);
+            keepChannels(fl.feedback, o, feedback, configure);
             keep(k.configuredModel, model, configure);
             keep(k.configuredCutoff, cutoff, configure);
             keep(k.configuredResonance, resonance, configure);
@@ -692,6 +747,14 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         const float most = hn::GetLane(hn::MaxOfLanes(d, top));
         spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
     }
+    // The vectors of lanes with a voice, and their channel vectors' chains (-1: no voice in it).
+    struct Played {
+        VoiceLanes::Group* group;
+        std::size_t o;
+        int chain[2];
+    };
+    Played played[maxChains / 2];
+    int playedCount = 0;
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
@@ -699,29 +762,41 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
             if (hn::AllFalse(d, resident)) {
-                st(g.outL, o, hn::Zero(d));
-                st(g.outR, o, hn::Zero(d));
+                st(g.outL, o, set(-0.0f));
+                st(g.outR, o, set(-0.0f));
                 continue;
             }
             V sums[2];
             renderSources(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
-            for (std::size_t c = 0; c < 2; ++c) {
+            V channels[2];
+            toChannels(sums[0], sums[1], channels);
+            Played& pl = played[playedCount++];
+            pl = {&g, o, {-1, -1}};
+            for (std::size_t k = 0; k < 2; ++k) {
+                const std::size_t p = channelVector(o, k);
+                // On narrower vectors a channel vector holds the lanes of its vector.
+                const M on = bothChannels ? ld(g.channelResident, p) > hn::Zero(d) : resident;
+                // The filters and rings of lanes without a voice rest; loading a voice sets them.
+                if (bothChannels && hn::AllFalse(d, on)) continue;
                 V u0, u1;
-                upsample(g.up[c], g.upPos, o, sums[c], u0, u1);
-                chains[count++] = Chain{&g, &g.filter[c], o, resident, u0 * drive, u1 * drive};
+                upsample(g.up, g.upPos, p, channels[k], u0, u1);
+                pl.chain[k] = count;
+                chains[count++] = Chain{&g, &g.filter, p, on, u0 * drive, u1 * drive};
             }
         }
         g.wavesSettled = !settling;
     }
     filterChains(chains, count, f);
-    for (int j = 0; j < count; j += 2) {
-        VoiceLanes::Group& g = *chains[j].group;
-        const std::size_t o = chains[j].o;
-        V out[2];
-        for (std::size_t c = 0; c < 2; ++c) {
-            const Chain& ch = chains[j + static_cast<int>(c)];
-            out[c] = downsample(g.down[c], g.downPos, o, ch.x0, ch.x1);
+    for (int j = 0; j < playedCount; ++j) {
+        VoiceLanes::Group& g = *played[j].group;
+        const std::size_t o = played[j].o;
+        V channels[2];
+        for (std::size_t k = 0; k < 2; ++k) {
+            const int c = played[j].chain[k];
+            channels[k] = c < 0 ? hn::Zero(d) : downsample(g.down, g.downPos, chains[c].o, chains[c].x0, chains[c].x1);
         }
+        V out[2];
+        fromChannels(channels, out[0], out[1]);
         const M resident = ld(g.resident, o) > hn::Zero(d);
         // Voice::renderBack: the output gain and the takeover fade.
         const V gain = ld(g.accent, o) * ld(g.ampValue, o) * ld(g.velocity, o) * ld(g.ampMod, o) * set(0.28f);
@@ -738,9 +813,9 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         // The transient's window runs on, silent (its mix is 0 while the voice is resident).
         const V age = ld(g.transientAge, o);
         st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
-        // Lanes without a voice add 0 to the pool's sum.
-        st(g.outL, o, hn::IfThenElseZero(resident, outL));
-        st(g.outR, o, hn::IfThenElseZero(resident, outR));
+        // Lanes without a voice add -0 to the pool's sum, which leaves every sum as it is.
+        st(g.outL, o, hn::IfThenElse(resident, outL, set(-0.0f)));
+        st(g.outR, o, hn::IfThenElse(resident, outR, set(-0.0f)));
         st(g.fresh, o, hn::Zero(d));
     }
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
@@ -926,14 +1001,14 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
         for (int32_t j = 0; j < upSize; ++j) {
             const float x = ov.up[static_cast<std::size_t>((ov.upIndex - 1 - j) & (upSize - 1))];
             const auto at = static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1));
-            g.up[c][at].v[lane] = x;
-            g.up[c][at + upSize].v[lane] = x;
+            g.up[at](c, lane) = x;
+            g.up[at + upSize](c, lane) = x;
         }
         for (int32_t j = 0; j < downSize; ++j) {
             const float x = ov.down[static_cast<std::size_t>((ov.downIndex - 1 - j) & (downSize - 1))];
             const auto at = static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1));
-            g.down[c][at].v[lane] = x;
-            g.down[c][at + downSize].v[lane] = x;
+            g.down[at](c, lane) = x;
+            g.down[at + downSize](c, lane) = x;
         }
     }
     const Envelope* envelopes[3] = {&v.amp, &v.filterEnv, &v.aux};
@@ -954,7 +1029,9 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
     g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
     g.resident.v[lane] = 1.0f;
+    g.channelResident(0, lane) = g.channelResident(1, lane) = 1.0f;
     ++g.residentCount;
+    g.lanesInUse = std::max(g.lanesInUse, static_cast<int>(lane) + 1);
     resident_[static_cast<std::size_t>(index)] = true;
     ++residentCount_;
 }
@@ -980,22 +1057,22 @@ void VoiceLanes::loadControl(const Voice& v, int index) noexcept {
     const AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
     for (std::size_t c = 0; c < 2; ++c) {
         const AnalogFilter& a = *filters[c];
-        Filter& fl = g.filter[c];
-        fl.z1.v[lane] = a.z1;
-        fl.z2.v[lane] = a.z2;
-        fl.z3.v[lane] = a.z3;
-        fl.z4.v[lane] = a.z4;
-        fl.s1.v[lane] = AnalogFilter::saturate(a.z1);
-        fl.s2.v[lane] = AnalogFilter::saturate(a.z2);
-        fl.s3.v[lane] = AnalogFilter::saturate(a.z3);
-        fl.s4.v[lane] = AnalogFilter::saturate(a.z4);
-        fl.ic1.v[lane] = a.ic1;
-        fl.ic2.v[lane] = a.ic2;
-        fl.alpha.v[lane] = a.alpha;
-        fl.g.v[lane] = a.g;
-        fl.k.v[lane] = a.k;
-        fl.feedback.v[lane] = a.feedback;
-        fl.model.v[lane] = static_cast<float>(a.model);
+        Filter& fl = g.filter;
+        fl.z1(c, lane) = a.z1;
+        fl.z2(c, lane) = a.z2;
+        fl.z3(c, lane) = a.z3;
+        fl.z4(c, lane) = a.z4;
+        fl.s1(c, lane) = AnalogFilter::saturate(a.z1);
+        fl.s2(c, lane) = AnalogFilter::saturate(a.z2);
+        fl.s3(c, lane) = AnalogFilter::saturate(a.z3);
+        fl.s4(c, lane) = AnalogFilter::saturate(a.z4);
+        fl.ic1(c, lane) = a.ic1;
+        fl.ic2(c, lane) = a.ic2;
+        fl.alpha(c, lane) = a.alpha;
+        fl.g(c, lane) = a.g;
+        fl.k(c, lane) = a.k;
+        fl.feedback(c, lane) = a.feedback;
+        fl.model(c, lane) = static_cast<float>(a.model);
     }
 }
 
@@ -1051,11 +1128,11 @@ void VoiceLanes::storeControl(Voice& v, int index) noexcept {
     v.f3 = g.f3.v[lane];
     AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
     for (std::size_t c = 0; c < 2; ++c) {
-        const Filter& fl = g.filter[c];
-        filters[c]->alpha = fl.alpha.v[lane];
-        filters[c]->g = fl.g.v[lane];
-        filters[c]->k = fl.k.v[lane];
-        filters[c]->feedback = fl.feedback.v[lane];
+        const Filter& fl = g.filter;
+        filters[c]->alpha = fl.alpha(c, lane);
+        filters[c]->g = fl.g(c, lane);
+        filters[c]->k = fl.k(c, lane);
+        filters[c]->feedback = fl.feedback(c, lane);
     }
 }
 
@@ -1105,13 +1182,13 @@ void VoiceLanes::storeFilters(Voice& v, int index) noexcept {
     AnalogFilter* filters[2] = {&v.leftFilter, &v.rightFilter};
     for (std::size_t c = 0; c < 2; ++c) {
         AnalogFilter& a = *filters[c];
-        const Filter& fl = g.filter[c];
-        a.z1 = fl.z1.v[lane];
-        a.z2 = fl.z2.v[lane];
-        a.z3 = fl.z3.v[lane];
-        a.z4 = fl.z4.v[lane];
-        a.ic1 = fl.ic1.v[lane];
-        a.ic2 = fl.ic2.v[lane];
+        const Filter& fl = g.filter;
+        a.z1 = fl.z1(c, lane);
+        a.z2 = fl.z2(c, lane);
+        a.z3 = fl.z3(c, lane);
+        a.z4 = fl.z4(c, lane);
+        a.ic1 = fl.ic1(c, lane);
+        a.ic2 = fl.ic2(c, lane);
     }
 }
 
@@ -1160,13 +1237,13 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     for (std::size_t c = 0; c < 2; ++c) {
         Oversampler& ov = *over[c];
         for (int32_t j = 0; j < upSize; ++j) {
-            const float x = g.up[c][static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1))].v[lane];
+            const float x = g.up[static_cast<std::size_t>((g.upPos - 1 - j) & (upSize - 1))](c, lane);
             const auto at = static_cast<std::size_t>((upIndex - 1 - j) & (upSize - 1));
             ov.up[at] = x;
             ov.up[at + upSize] = x;
         }
         for (int32_t j = 0; j < downSize; ++j) {
-            const float x = g.down[c][static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1))].v[lane];
+            const float x = g.down[static_cast<std::size_t>((g.downPos - 1 - j) & (downSize - 1))](c, lane);
             const auto at = static_cast<std::size_t>((downIndex - 1 - j) & (downSize - 1));
             ov.down[at] = x;
             ov.down[at + downSize] = x;
@@ -1182,8 +1259,10 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     v.lastL = g.outL.v[lane];
     v.lastR = g.outR.v[lane];
     g.resident.v[lane] = 0.0f;
+    g.channelResident(0, lane) = g.channelResident(1, lane) = 0.0f;
     g.fresh.v[lane] = 0.0f;
     --g.residentCount;
+    while (g.lanesInUse > 0 && g.resident.v[static_cast<std::size_t>(g.lanesInUse - 1)] == 0.0f) --g.lanesInUse;
     resident_[static_cast<std::size_t>(index)] = false;
     --residentCount_;
 }
@@ -1269,7 +1348,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         if (!candidate_[i]) continue;
         // The next voice that plays through its own code is asked for while this one plays.
-        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1] && !living_.resident(static_cast<int>(i + 1))) {
+        const int next = static_cast<int>(i + 1);
+        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1] && !living_.resident(next)) {
             voices[i + 1].prefetch();
         }
         Voice& v = voices[i];
@@ -1356,12 +1436,11 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     }
     StereoFrame sum{0.0f, 0.0f};
     if (!ownCode) {
-        // Only lanes sounded: their outputs in pool order. An empty lane holds 0, and adding 0 to
-        // the sum changes nothing: starting from +0 it never becomes -0.
-        for (std::size_t group = 0; group < groups_.size(); ++group) {
-            const Group& g = groups_[group];
-            if (g.residentCount == 0) continue;
-            const std::size_t lanes = std::min<std::size_t>(width, voices.size() - group * width);
+        // Only lanes sounded: their outputs in pool order. An empty lane holds -0, the identity of
+        // addition: a sum flushed to -0 stays -0, as it does where the voices' own code skips
+        // the voices that do not sound. So the empty lanes after the last voice are left out.
+        for (const Group& g : groups_) {
+            const auto lanes = static_cast<std::size_t>(g.lanesInUse);
             for (std::size_t lane = 0; lane < lanes; ++lane) {
                 sum.left += g.outL.v[lane];
                 sum.right += g.outR.v[lane];

@@ -3,6 +3,7 @@
 // levels, oversamplers and filters of sixteen voices side by side, one voice per lane.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "SynthCore/engine/FilterLanes.hpp"
@@ -50,9 +51,23 @@ public:
         Row phase, wrapped;
     };
 
-    // One channel's filter; s1...s4 are saturate(z1...z4).
+    // A field of both channels of every lane, in runs of eight lanes: left 0-7, right 0-7, left
+    // 8-15, right 8-15. A vector of sixteen then holds both channels of eight voices, so that a
+    // group whose voices sit in its first eight lanes runs its channels' work on one vector.
+    struct alignas(64) Channels {
+        static constexpr std::size_t run = 8;
+        float v[2 * width];
+        static constexpr std::size_t at(std::size_t channel, std::size_t lane) {
+            return lane / run * 2 * run + channel * run + lane % run;
+        }
+        float& operator()(std::size_t channel, std::size_t lane) { return v[at(channel, lane)]; }
+        float operator()(std::size_t channel, std::size_t lane) const { return v[at(channel, lane)]; }
+    };
+    static_assert(width % Channels::run == 0);
+
+    // Both channels' filters; s1...s4 are saturate(z1...z4).
     struct Filter {
-        Row z1, z2, z3, z4, s1, s2, s3, s4, ic1, ic2, alpha, g, k, feedback, model;
+        Channels z1, z2, z3, z4, s1, s2, s3, s4, ic1, ic2, alpha, g, k, feedback, model;
     };
 
     // What a resident voice's control blocks read and write of it: its fields, held here while it
@@ -91,9 +106,10 @@ public:
         Row f1, f2, f3, widthMod, span;
         // The oversampler rings, stored twice like the scalar ones, at one write position for the
         // whole group; a voice's ring is turned to it on loading.
-        std::array<std::array<Row, 2 * upSize>, 2> up;
-        std::array<std::array<Row, 2 * downSize>, 2> down;
-        std::array<Filter, 2> filter;
+        std::array<Channels, 2 * upSize> up;
+        std::array<Channels, 2 * downSize> down;
+        Filter filter;
+        Channels channelResident;  // 1 in both channels of a lane that holds its voice
         // The three envelopes (stage as the number of Envelope::Stage), the control-block counter,
         // the takeover fade, the transient's age and the settings of the output gain.
         Row ampStage, ampValue, ampDelta, filterStage, filterValue, filterDelta, auxStage, auxValue, auxDelta;
@@ -108,6 +124,7 @@ public:
         int32_t upPos = 0;
         int32_t downPos = 0;
         int residentCount = 0;
+        int lanesInUse = 0;  // one past the last lane that holds its voice
         // Some lane's slot or layer frequencies were set since the last sample, so the
         // oscillators' increments are worked out again.
         bool tuningChanged = true;

@@ -653,5 +653,142 @@ TEST(StereoEffects, RepeatsAreTheSameWhenTheLinesSaturateInRuns) {
     }
 }
 
+// ---------------------------------------------------------------- rest
+
+bool allPositiveZero(const std::vector<float>& values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::bit_cast<uint32_t>(v) == 0; });
+}
+
+// Every value any effect keeps, scanned.
+bool holdsOnlyPositiveZero(const StereoEffects& fx) {
+    bool zero = allPositiveZero(fx.chorus.bufferL) && allPositiveZero(fx.chorus.bufferR) &&
+                allPositiveZero(fx.delayL) && allPositiveZero(fx.delayR) && allPositiveZero(fx.room.lineBuffer);
+    for (const Allpass& diffuser : fx.room.diffusers) zero = zero && allPositiveZero(diffuser.line.buffer);
+    for (const float v : fx.room.damped) zero = zero && std::bit_cast<uint32_t>(v) == 0;
+    return zero;
+}
+
+void expectSameState(const StereoEffects& a, const StereoEffects& b) {
+    const auto same = [](const std::vector<float>& x, const std::vector<float>& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                          [](float u, float v) { return std::bit_cast<uint32_t>(u) == std::bit_cast<uint32_t>(v); });
+    };
+    EXPECT_EQ(std::bit_cast<uint32_t>(a.chorus.phase), std::bit_cast<uint32_t>(b.chorus.phase));
+    EXPECT_EQ(a.chorus.writeIndex, b.chorus.writeIndex);
+    EXPECT_EQ(a.writeIndex, b.writeIndex);
+    EXPECT_EQ(a.pendingDelay, b.pendingDelay);
+    EXPECT_EQ(std::bit_cast<uint32_t>(a.delaySamples), std::bit_cast<uint32_t>(b.delaySamples));
+    EXPECT_EQ(a.room.position, b.room.position);
+    for (std::size_t i = 0; i < a.room.diffusers.size(); ++i) {
+        EXPECT_EQ(a.room.diffusers[i].line.index, b.room.diffusers[i].line.index) << "diffuser " << i;
+    }
+    EXPECT_EQ(a.room.tapsRead, b.room.tapsRead);
+    EXPECT_EQ(std::bit_cast<uint32_t>(a.room.currentSize), std::bit_cast<uint32_t>(b.room.currentSize));
+    EXPECT_TRUE(same(a.delayL, b.delayL) && same(a.delayR, b.delayR) && same(a.room.lineBuffer, b.room.lineBuffer));
+}
+
+struct RestCase {
+    float sampleRate;
+    float delayTime;  // seconds; short ones keep values waiting for their tanh while the lines are read
+};
+
+class EffectsRest : public ::testing::TestWithParam<RestCase> {};
+
+// The effects say they are at rest only when every value they keep is +0, and soon after it is:
+// a single sample in (whose echoes sit unread in the lines for a while) rings through the
+// delay's feedback, the room and the diffusers until it flushes out.
+TEST_P(EffectsRest, AtRestOnlyWhenEveryValueIsPositiveZero) {
+    const RestCase c = GetParam();
+    StereoEffects fx(c.sampleRate);
+    const Sends s{.delayMix = 0.5f, .delayTime = c.delayTime, .delayFeedback = 0.2f, .roomMix = 0.5f, .roomSize = 0.0f,
+                  .chorusMix = 0.5f};
+    EXPECT_TRUE(fx.atRest(0));
+    step(fx, 0.7f, -0.3f, s);
+    EXPECT_FALSE(fx.atRest(0));
+    int64_t zeroSince = -1;
+    bool rested = false;
+    const auto frames = static_cast<int64_t>(40.0f * c.sampleRate);
+    for (int64_t n = 0; n < frames && !rested; ++n) {
+        step(fx, 0.0f, 0.0f, s);
+        // Scanning every buffer is slow: often enough to see the rest come a little late at most.
+        rested = fx.atRest(n);
+        if (n % 97 != 0 && !rested) continue;
+        const bool zero = holdsOnlyPositiveZero(fx);
+        ASSERT_TRUE(zero || !rested) << "at rest with a value other than +0, frame " << n;
+        if (zero && zeroSince < 0) zeroSince = n;
+    }
+    ASSERT_TRUE(rested) << "never at rest";
+    ASSERT_GE(zeroSince, 0);
+}
+
+// Frames at rest leave the effects as running them on +0 would: phases, indices, the gliding delay
+// time and the lines, so that what comes after is the same, bit for bit.
+TEST_P(EffectsRest, RestedFramesLeaveTheStateOfFramesRun) {
+    const RestCase c = GetParam();
+    StereoEffects run(c.sampleRate);
+    StereoEffects rested(c.sampleRate);
+    Sends s{.delayMix = 0.6f, .delayTime = c.delayTime, .delayFeedback = 0.5f, .roomMix = 0.4f, .roomSize = 0.7f,
+            .chorusMix = 0.5f, .chorusRate = 3.3f};
+    const std::vector<StereoFrame> signal = testSignal(5000, c.sampleRate);
+    int64_t clock = 0;  // samples, for the room's scans
+    // Rests of different lengths; the delay time and room size change before each, so the delay
+    // glides and the room's gains are set while at rest.
+    for (const int64_t frames : {int64_t{1}, int64_t{63}, int64_t{64}, int64_t{999}, int64_t{70001}}) {
+        s.delayTime = s.delayTime == c.delayTime ? 0.04f : c.delayTime;
+        s.roomSize = 1.0f - s.roomSize;
+        ASSERT_TRUE(run.atRest(clock) && rested.atRest(clock));
+        for (int64_t n = 0; n < frames; ++n) step(run, 0.0f, 0.0f, s);
+        StereoEffects::Rest rest = rested.beginRest(s.delayTime, s.chorusRate);
+        for (int64_t n = 0; n < frames; ++n) rested.restFrame(rest);
+        rested.rest(rest, frames, s.roomSize);
+        expectSameState(run, rested);
+        for (const StereoFrame& in : signal) {
+            const StereoFrame a = step(run, in.left, in.right, s);
+            const StereoFrame b = step(rested, in.left, in.right, s);
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.left), std::bit_cast<uint32_t>(b.left)) << frames;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.right), std::bit_cast<uint32_t>(b.right)) << frames;
+        }
+        // Ring out to rest again with the mixes at 0, so the tails decay unheard.
+        Sends quiet = s;
+        quiet.delayFeedback = 0.0f;
+        for (int64_t n = 0; n < static_cast<int64_t>(30.0f * c.sampleRate) && !run.atRest(clock); ++n, ++clock) {
+            step(run, 0.0f, 0.0f, quiet);
+            step(rested, 0.0f, 0.0f, quiet);
+        }
+        ASSERT_TRUE(rested.atRest(clock));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StereoEffects, EffectsRest,
+                         ::testing::Values(RestCase{8000.0f, 0.15f}, RestCase{8000.0f, 0.004f},
+                                           RestCase{48000.0f, 0.3f}));
+
+TEST(StereoEnsemble, RestedFramesLeaveTheStateOfFramesRun) {
+    StereoEnsemble run(48000.0f);
+    StereoEnsemble rested(48000.0f);
+    EXPECT_TRUE(rested.atRest());
+    for (const int64_t frames : {int64_t{1}, int64_t{2403}, int64_t{100000}}) {
+        for (int64_t n = 0; n < frames; ++n) {
+            const StereoFrame out = run.process(0.0f, 0.0f, 0.7f);
+            ASSERT_EQ(std::bit_cast<uint32_t>(out.left), 0u);
+            ASSERT_EQ(std::bit_cast<uint32_t>(out.right), 0u);
+        }
+        for (int64_t n = 0; n < frames; ++n) rested.restFrame(rested.phaseStep());
+        rested.rest(frames);
+        EXPECT_EQ(std::bit_cast<uint32_t>(run.phase), std::bit_cast<uint32_t>(rested.phase));
+        EXPECT_EQ(run.index, rested.index);
+        // A sound and its end: at rest again once the buffers hold only +0.
+        for (int n = 0; n < 3000; ++n) {
+            const float x = n < 100 ? std::sin(0.1f * static_cast<float>(n)) : 0.0f;
+            const StereoFrame a = run.process(x, 0.5f * x, 0.7f);
+            const StereoFrame b = rested.process(x, 0.5f * x, 0.7f);
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.left), std::bit_cast<uint32_t>(b.left));
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.right), std::bit_cast<uint32_t>(b.right));
+            ASSERT_TRUE(!rested.atRest() || (allPositiveZero(rested.left) && allPositiveZero(rested.right))) << n;
+        }
+        ASSERT_TRUE(rested.atRest());
+    }
+}
+
 }  // namespace
 }  // namespace nolve

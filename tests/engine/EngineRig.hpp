@@ -23,6 +23,9 @@ struct SynthProcessorTestAccess {
     }
     // false: every voice plays through its own code, the reference of the lane kernel.
     static bool& laneVoices(SynthProcessor& s) { return s.laneVoices_; }
+    // false: every frame runs the effects in full, the reference of the frames at rest.
+    static bool& restingEffects(SynthProcessor& s) { return s.restingEffects_; }
+    static uint64_t restedFrames(const SynthProcessor& s) { return s.restedFrames_; }
     static uint64_t laneSamples(const SynthProcessor& s) { return s.voiceLanes_.laneSamples(); }
     static int residentVoices(const SynthProcessor& s) { return s.voiceLanes_.residentCount(); }
     static float current(const SynthProcessor& s, Parameter p) { return s.value(p); }

@@ -143,7 +143,8 @@ TEST(LivingLanes, EdgesOfTheRange) {
                 float r = 0.0f;
                 lm_tick(&reference[static_cast<std::size_t>(i)], &l, &r);
                 ASSERT_EQ(std::bit_cast<uint32_t>(lanes.left(i * 9)), std::bit_cast<uint32_t>(l)) << i << " " << sample;
-                ASSERT_EQ(std::bit_cast<uint32_t>(lanes.right(i * 9)), std::bit_cast<uint32_t>(r)) << i << " " << sample;
+                ASSERT_EQ(std::bit_cast<uint32_t>(lanes.right(i * 9)), std::bit_cast<uint32_t>(r))
+                    << i << " " << sample;
             }
         }
         for (int i = 0; i < 3; ++i) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "SynthCore/factory/FactoryPresets.hpp"
 #include "engine/EngineRig.hpp"
 
 namespace nolve {
@@ -60,6 +63,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
         {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
+        {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},
         {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
         {"LivingMaterialsLone", 0xc67c54d8d49be7fcull},
     };
@@ -191,7 +195,8 @@ const std::vector<Performance>& performances() {
               chord(20, 30, 3)),
          [](int block) {
              std::vector<RenderCommand> e;
-             if (block % 5 == 2) e.push_back(event(100, CommandKind::pitchBend, 0, 0.1f * static_cast<float>(block % 7) - 0.3f));
+             const float bend = 0.1f * static_cast<float>(block % 7) - 0.3f;
+             if (block % 5 == 2) e.push_back(event(100, CommandKind::pitchBend, 0, bend));
              if (block == 6) e.push_back(parameter(40, P::macroBrightness, 0.9f));
              if (block == 9) e.push_back(parameter(300, P::macroSpace, 0.05f));
              if (block == 12) e.push_back(parameter(20, P::macroEdge, 0.1f));
@@ -319,6 +324,21 @@ const std::vector<Performance>& performances() {
                                 : std::vector<RenderCommand>{};
          },
          30, true, 30 * 512 * 6, false, true},
+        // Voices that come and go in either half of a group: a few in its first lanes, more above
+        // them, the first ones ending so that only higher lanes sound, then new ones below again.
+        {"HalvesOfAGroup",
+         with({parameter(0, P::ampRelease, 0.005f), parameter(0, P::resonance, 0.7f)}, chord(3, 80, 2)),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 5) e = chord(8, 40, 3, 50);
+             if (block == 10) {
+                 for (int n = 0; n < 3; ++n) e.push_back(noteOff(n, 80 + 2 * n));
+                 for (int n = 0; n < 5; ++n) e.push_back(noteOff(n, 40 + 3 * n));
+             }
+             if (block == 20) e = chord(2, 70, 5, 30);
+             if (block == 30) e.push_back(parameter(0, P::filterType, 2.0f));
+             return e;
+         }},
         {"Sequencer", {parameter(0, P::sequencerOn, 1.0f), parameter(0, P::bpm, 180.0f)}, nothing},
         {"Arpeggiator",
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
@@ -379,6 +399,67 @@ TEST_P(VoiceLanesMatch, TheVoicesOwnCodeOnEveryTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Performances, VoiceLanesMatch, ::testing::ValuesIn(performances()),
                          [](const ::testing::TestParamInfo<Performance>& test) { return test.param.name; });
+
+// A factory percussion sound whose staggered chord decays through the flush-to-zero range, where
+// a sum of voices can round to -0: five seconds in blocks of `block` frames, the host's tempo
+// sent with every block as the audio unit does. Both channels, interleaved.
+std::vector<float> staggeredTinBell(int64_t block, bool lanes) {
+    const Patch* bell = nullptr;
+    for (const Patch& patch : FactoryPresets::all()) {
+        if (patch.name == "Tin bell") bell = &patch;
+    }
+    if (bell == nullptr) {
+        ADD_FAILURE() << "no Tin bell";
+        return {};
+    }
+    EngineRig rig;
+    Access::laneVoices(rig.sp()) = lanes;
+    for (Parameter p : Parameter::allCases()) rig.set(p, (*bell)[p]);
+    constexpr int64_t frames = 5 * 48000;
+    constexpr int notes[4] = {48, 55, 60, 64};
+    constexpr int64_t starts[4] = {0, 14400, 26400, 38400};  // 0, 0.3, 0.55 and 0.8 s
+    std::vector<float> out;
+    out.reserve(2 * frames);
+    for (int64_t at = 0; at < frames; at += block) {
+        std::vector<RenderCommand> events{parameter(0, P::bpm, 128.0f)};
+        for (std::size_t n = 0; n < 4; ++n) {
+            if (starts[n] >= at && starts[n] < at + block) events.push_back(noteOn(starts[n] - at, notes[n], 0.8f));
+        }
+        rig.render(std::min(block, frames - at), events);
+        for (std::size_t i = 0; i < rig.left.size(); ++i) {
+            out.push_back(rig.left[i]);
+            out.push_back(rig.right[i]);
+        }
+    }
+    return out;
+}
+
+// The bits of the output, signs of zeros too, depend neither on the block size nor on whether the
+// voices play in the lanes.
+TEST(VoiceLanesSignOfZero, TheBlockSizeChangesNoBit) {
+    for (const int64_t target : everyTarget()) {
+        const TargetScope scope(target);
+        SCOPED_TRACE(hwy::TargetName(target));
+        const std::vector<float> reference = staggeredTinBell(256, false);
+        uint64_t fingerprint = 0xcbf29ce484222325ull;
+        addToFingerprint(fingerprint, reference);
+        EXPECT_EQ(fingerprint, 0xb0831a0869b682d6ull) << "the sound changed";
+        bool negativeZero = false;
+        for (const float x : reference) negativeZero = negativeZero || std::bit_cast<uint32_t>(x) == 0x80000000u;
+        EXPECT_TRUE(negativeZero);  // the case the test is about
+        for (const int64_t block : {1, 16, 256}) {
+            for (const bool lanes : {false, true}) {
+                SCOPED_TRACE("block " + std::to_string(block) + (lanes ? " in the lanes" : " in the voices' own code"));
+                const std::vector<float> out = staggeredTinBell(block, lanes);
+                ASSERT_EQ(out.size(), reference.size());
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(reference[i]))
+                        << "frame " << i / 2 << (i % 2 == 0 ? " left" : " right");
+                }
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace nolve
