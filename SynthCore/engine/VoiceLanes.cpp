@@ -1458,6 +1458,7 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
 void VoiceLanes::evict(VoicePool voices, int index) noexcept {
     const auto i = static_cast<std::size_t>(index);
     if (resident_[i]) store(voices[i], index);
+    living_.evict(index);
     recheck_[i] = true;
     if (!candidate_[i]) {
         candidate_[i] = true;
@@ -1467,6 +1468,7 @@ void VoiceLanes::evict(VoicePool voices, int index) noexcept {
 
 void VoiceLanes::evictAll(VoicePool voices) noexcept {
     if (residentCount_ == 0) {
+        for (int i = 0; living_.residentCount() > 0 && i < poolVoiceCount; ++i) living_.evict(i);
         recheck_.fill(true);
         candidate_.fill(true);
         candidateCount_ = poolVoiceCount;
@@ -1526,6 +1528,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     std::array<StereoFrame, poolVoiceCount> out;
     std::array<bool, poolVoiceCount> sounding{};
     std::array<bool, poolVoiceCount> filtered{};
+    std::array<bool, poolVoiceCount> living{};  // ticked in the Living Materials lanes
     // The voices playing through their own code; resident ones start their sample in the lanes.
     // When every candidate is resident, none does.
     bool ownCode = candidateCount_ > residentCount_;
@@ -1536,7 +1539,10 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         if (!candidate_[i]) continue;
         // The next voice that plays through its own code is asked for while this one plays.
-        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1]) voices[i + 1].prefetch();
+        const int next = static_cast<int>(i + 1);
+        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1] && !living_.resident(next)) {
+            voices[i + 1].prefetch();
+        }
         Voice& v = voices[i];
         if (!v.active) {
             candidate_[i] = false;
@@ -1545,6 +1551,11 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         sounding[i] = true;
         if (v.controlCounter == 0) recheck_[i] = true;
+        if (v.usesLivingMaterials && living_.takes(static_cast<int>(i))) {
+            out[i] = {0.0f, 0.0f};
+            living[i] = living_.begin(v, static_cast<int>(i), in);
+            continue;
+        }
         if (!v.beginSampleOn(in.wide, p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion,
                              out[i])) {
             continue;
@@ -1614,6 +1625,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             }
         }
     }
+    living_.play();
     if (residentCount_ > 0) {
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
         laneSamples_ += static_cast<uint64_t>(residentCount_);
@@ -1641,6 +1653,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             out[i] = {g.outL.v[lane], g.outR.v[lane]};
         } else if (filtered[i]) {
             out[i] = voices[i].renderBackOn(in.wide, batch);
+        } else if (living[i]) {
+            out[i] = living_.end(voices[i], static_cast<int>(i));
         }
         sum.left += out[i].left;
         sum.right += out[i].right;

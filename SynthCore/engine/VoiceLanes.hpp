@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "SynthCore/engine/FilterLanes.hpp"
+#include "SynthCore/engine/LivingLanes.hpp"
 #include "SynthCore/engine/Voice.hpp"
 
 namespace nolve {
@@ -19,7 +20,8 @@ namespace nolve {
 // oscillators with any waveform, wavetables in slots 1 and 2 once the voice's analog-to-wavetable
 // blends have settled, no sync or filter-model crossfade, not Living
 // Materials), and stored back before anything else touches
-// the voice. Every other voice plays through its own Voice code, with the batched filters.
+// the voice. Living Materials voices tick in lanes of their own (LivingLanes). Every other voice
+// plays through its own Voice code, with the batched filters.
 //
 // Threading: render thread only; allocates nothing.
 class VoiceLanes {
@@ -175,12 +177,12 @@ public:
     void evict(VoicePool voices, int index) noexcept;
     void evictAll(VoicePool voices) noexcept;
     bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
-    int residentCount() const noexcept { return residentCount_; }
+    int residentCount() const noexcept { return residentCount_ + living_.residentCount(); }
     // Whether the next render reads the modulation inputs: some voice plays through its own code,
     // or a resident voice's control block may fall due.
     bool readsModulation() const noexcept { return candidateCount_ > residentCount_ || dueNext_; }
     // Voice samples rendered in the lanes so far.
-    uint64_t laneSamples() const noexcept { return laneSamples_; }
+    uint64_t laneSamples() const noexcept { return laneSamples_ + living_.laneSamples(); }
 
 private:
     bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
@@ -216,6 +218,7 @@ private:
     int residentCount_ = 0;
     bool dueNext_ = true;  // some resident voice's control block may fall due in the next sample
     uint64_t laneSamples_ = 0;
+    LivingLanes living_;  // the Living Materials voices, which play in lanes of their own
     std::array<bool, 3> morphing_{};
     Frame frame_{};
     bool frameSupported_ = false;

@@ -66,6 +66,8 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"FrequencyModulation", 0x4d68afdee280c4f8ull},  {"Transients", 0xca4b660ffc366e11ull},
         {"HardSync", 0x4ea47aa953229f5aull},
         {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},
+        {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
+        {"LivingMaterialsLone", 0xc67c54d8d49be7fcull},
         {"SequencerArticulations", 0x794fda18820e844bull}, {"MonoSequence", 0x15bdf862ecd31e01ull},
         {"ArpeggiatorGates", 0x7bf6f0a82e82de9ull},
     };
@@ -207,6 +209,43 @@ const std::vector<Performance>& performances() {
                                                              noteOn(10, 62, 0.9f)}
                                 : std::vector<RenderCommand>{};
          }},
+        // Twenty Living Materials voices in their own lanes: glide, bend and macro changes under held
+        // notes, releases, and new notes taking over sounding voices with their fades.
+        {"LivingMaterialsVoices",
+         with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::polyphony, 24.0f),
+               parameter(0, P::glide, 0.05f)},
+              chord(20, 30, 3)),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             const float bend = 0.1f * static_cast<float>(block % 7) - 0.3f;
+             if (block % 5 == 2) e.push_back(event(100, CommandKind::pitchBend, 0, bend));
+             if (block == 6) e.push_back(parameter(40, P::macroBrightness, 0.9f));
+             if (block == 9) e.push_back(parameter(300, P::macroSpace, 0.05f));
+             if (block == 12) e.push_back(parameter(20, P::macroEdge, 0.1f));
+             if (block == 14) {
+                 for (int n = 0; n < 20; n += 2) e.push_back(noteOff(n * 7, 30 + 3 * n));
+             }
+             if (block == 18) e = with(e, chord(8, 41, 5, 60));
+             if (block == 24) e.push_back(parameter(0, P::macroMotion, 1.0f));
+             return e;
+         },
+         40, true, 40 * 512 * 10},
+        // A lone Living Materials voice (its own code), joined by others (the lanes), then alone again.
+        {"LivingMaterialsLone", {parameter(0, P::livingMaterialsVersion, 1.0f), noteOn(0, 57, 0.8f)},
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 4) e = {noteOn(33, 64, 0.6f), noteOn(34, 69, 0.7f)};
+             if (block == 8) e = {noteOff(5, 64), noteOff(9, 69)};
+             if (block == 14) e = {noteOff(0, 57), noteOn(200, 45, 0.9f)};
+             return e;
+         },
+         30, true, 4 * 512},
+        // Gated notes of the sequencer and the arpeggiator on the Living Materials voice.
+        {"LivingMaterialsGated",
+         with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::sequencerOn, 1.0f),
+               parameter(0, P::bpm, 200.0f), parameter(0, P::arpOn, 1.0f), parameter(0, P::arpOctaves, 2.0f)},
+              chord(3, 52, 5)),
+         nothing, 40, true, 40 * 512},
         // Every kind of modulation source into the control blocks, the LFO moving the unison
         // layout's pan, glide into new notes, and changes of filter model and glide time: the
         // control blocks run in the lanes, and the voices leave for their own code where they must.
