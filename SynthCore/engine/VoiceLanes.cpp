@@ -106,6 +106,16 @@ struct Shapes {
     V saw, pulse, triangle, sine, noise;
 };
 
+// What a group's voices may play beyond saw, pulse and triangle on settled analog oscillators.
+// The kernel is compiled for that plain path and for every path, and RunGroups picks one per
+// group, so the plain path carries none of the other paths' branches, calls and register spills.
+struct Features {
+    bool changing;  // waveforms may change or crossfade (the group has not settled)
+    bool sine, noise, table, ring;
+};
+constexpr Features plainPath{};
+constexpr Features everyPath{true, true, true, true, true};
+
 // Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine, 4 noise).
 HWY_INLINE V shape(int32_t wave, const Shapes& s) {
     return wave == 0 ? s.saw : (wave == 1 ? s.pulse : (wave == 2 ? s.triangle : (wave == 3 ? s.sine : s.noise)));
@@ -124,6 +134,7 @@ HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
 // last sample, from the same frequencies. `settled`: every active lane already plays the frame's
 // waveforms and none is crossfading, so the waveform rows need not be read; otherwise `settling`
 // is set where a crossfade goes on into the next sample.
+template <Features F>
 HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
                             bool retune, V frequency, float morph, V widthIn, const VoiceLanes::Frame& f, bool settled,
                             bool& settling) {
@@ -159,7 +170,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
     }
-    if (wave == 3 || (morphing && waveB == 3) || anyFading) {
+    if (F.sine && (wave == 3 || (morphing && waveB == 3) || anyFading)) {
         alignas(64) float sine[VoiceLanes::width];
         hn::Store(set(twoPiSixDigits) * t, D(), sine);
         sinInPlace(sine, hn::Lanes(D()));
@@ -167,12 +178,12 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     }
     // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
     // (heard or not), or the pair fading out holds it.
-    const bool noiseNow = wave == 4 || waveB == 4;
+    const bool noiseNow = F.noise && (wave == 4 || waveB == 4);
     M noisy = noiseNow ? active : hn::FirstN(D(), 0);
     if (anyFading) {
         noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
     }
-    if ((noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) {
+    if (F.noise && (noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) {
         const hn::RebindToUnsigned<D> du;
         const auto before = hn::Load(du, os.noise.v + o);
         auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
@@ -411,9 +422,10 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
 }
 
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
+template <Features F>
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
                               V& left, V& right, bool& settling) {
-    const bool settled = g.wavesSettled;
+    const bool settled = !F.changing || g.wavesSettled;
     const D d;
     const V widthMod = ld(g.widthMod, o);
     const V width1 = set(f.width[0]) + widthMod;
@@ -429,7 +441,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     V position[2] = {hn::Zero(d), hn::Zero(d)}, morph[2] = {hn::Zero(d), hn::Zero(d)};
     V warpAmount[2] = {hn::Zero(d), hn::Zero(d)};
     for (std::size_t c = 0; c < 2; ++c) {
-        if (!f.table[c]) continue;
+        if (!F.table || !f.table[c]) continue;
         position[c] = set(f.position[c]) + ld(*positionMods[c], o);
         morph[c] = set(f.tableMorph[c]) + ld(*morphMods[c], o);
         warpAmount[c] = set(f.warpAmount[c]) + ld(*warpMods[c], o);
@@ -437,7 +449,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     left = hn::Zero(d);
     right = hn::Zero(d);
     V top = hn::Zero(d);
-    const bool ringing = f.ringMix > 0.0f;
+    const bool ringing = F.ring && f.ringMix > 0.0f;
     const V ringMix = set(f.ringMix), dry = set(1.0f - f.ringMix);
     for (int k = 0; k < span; ++k) {
         const auto i = static_cast<std::size_t>(k);
@@ -452,23 +464,23 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const V ratio = ld(g.ratio[i], o);
         // A slot's analog and wavetable sources, blended as renderLayers blends them.
         const auto mix = [&](V a, std::size_t c, V frequency) {
-            if (!f.table[c]) return hn::Zero(d) + a;
+            if (!F.table || !f.table[c]) return hn::Zero(d) + a;
             const V w = tableNext(g.wav[c][i], o, active, c, frequency, position[c], morph[c], warpAmount[c], f);
             return w * set(f.blend[c]) + a * set(1.0f - f.blend[c]);
         };
         V a1 = hn::Zero(d);
-        if (f.analog[0]) {
-            a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
+        if (!F.table || f.analog[0]) {
+            a1 = oscillatorNext<F>(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
                                 width1, f, settled, settling);
         }
         const V s1 = mix(a1, 0, base1 * ratio) * set(f.level[0]);
         V a2 = hn::Zero(d);
-        if (f.analog[1]) {
-            a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
+        if (!F.table || f.analog[1]) {
+            a2 = oscillatorNext<F>(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
                                 width2, f, settled, settling);
         }
         const V s2 = mix(a2, 1, base2 * ratio) * set(f.level[1]);
-        const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
+        const V s3 = oscillatorNext<F>(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
         V lk, rk;
@@ -767,7 +779,11 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
                 continue;
             }
             V sums[2];
-            renderSources(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
+            if (f.plain && g.wavesSettled) {
+                renderSources<plainPath>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
+            } else {
+                renderSources<everyPath>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
+            }
             V channels[2];
             toChannels(sums[0], sums[1], channels);
             Played& pl = played[playedCount++];
@@ -862,6 +878,17 @@ void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, s
 
 Voice::Layers& slot(Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
 const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
+
+// No slot plays a sine or noise (noise runs where either waveform is noise, heard or not), a
+// wavetable or the ring modulation.
+bool plainFrame(const VoiceLanes::Frame& f) noexcept {
+    if (f.table[0] || f.table[1] || f.ringMix > 0.0f) return false;
+    for (std::size_t s = 0; s < 3; ++s) {
+        const int32_t wave = f.wave[s], waveB = f.waveB[s];
+        if (wave == 3 || (f.morphing[s] && waveB == 3) || wave == 4 || waveB == 4) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -1306,6 +1333,7 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     frame.layerRate = first.layerRate_;
     frame.fadeStep = 200.0f / sr;
     frame.transientSamples = static_cast<float>(first.transientSamples_);
+    frame.plain = plainFrame(frame);
     static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};

@@ -154,6 +154,9 @@ public:
         int32_t tableA[2], tableB[2], warp[2];
         float position[2], tableMorph[2], warpAmount[2];
         const WavetableBank* bank;
+        // Only saw, pulse and triangle, on the analog oscillators alone, without ring modulation:
+        // settled groups take the kernel's plain path.
+        bool plain;
     };
 
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
