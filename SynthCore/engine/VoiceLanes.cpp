@@ -106,15 +106,22 @@ struct Shapes {
     V saw, pulse, triangle, sine, noise;
 };
 
-// What a group's voices may play beyond saw, pulse and triangle on settled analog oscillators.
-// The kernel is compiled for that plain path and for every path, and RunGroups picks one per
-// group, so the plain path carries none of the other paths' branches, calls and register spills.
+// What the voices may play beyond saw, pulse and triangle on settled analog oscillators. The
+// kernel is compiled for a few sets of these, and RunGroups picks the first that covers the sample,
+// so the plainer paths carry none of the other paths' branches, calls and register spills.
 struct Features {
-    bool changing;  // waveforms may change or crossfade (the group has not settled)
+    bool changing;  // waveforms may change or crossfade (some group has not settled)
     bool sine, noise, table, ring;
 };
 constexpr Features plainPath{};
+constexpr Features sinePath{false, true, false, false, false};
+constexpr Features settledPath{false, true, true, true, true};
 constexpr Features everyPath{true, true, true, true, true};
+
+constexpr bool covers(const Features& a, const Features& b) {
+    return (a.changing || !b.changing) && (a.sine || !b.sine) && (a.noise || !b.noise) && (a.table || !b.table) &&
+           (a.ring || !b.ring);
+}
 
 // Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine, 4 noise).
 HWY_INLINE V shape(int32_t wave, const Shapes& s) {
@@ -740,8 +747,9 @@ bool RunControl(VoiceLanes::Group& g, const VoiceLanes::ControlFrame& c) {
     return marked;
 }
 
-// One sample of every resident lane of every group.
-void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+// One sample of every resident lane of every group, on the kernel compiled for F.
+template <Features F>
+HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     Chain chains[maxChains];
@@ -779,11 +787,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
                 continue;
             }
             V sums[2];
-            if (f.plain && g.wavesSettled) {
-                renderSources<plainPath>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
-            } else {
-                renderSources<everyPath>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
-            }
+            renderSources<F>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
             V channels[2];
             toChannels(sums[0], sums[1], channels);
             Played& pl = played[playedCount++];
@@ -843,6 +847,24 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     }
 }
 
+// runGroups on the first of the kernels F, Rest... whose features cover `need`.
+template <Features F, Features... Rest>
+HWY_INLINE void runCovering(const Features& need, VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    if constexpr (sizeof...(Rest) > 0) {
+        if (!covers(F, need)) return runCovering<Rest...>(need, groups, f);
+    }
+    runGroups<F>(groups, f);
+}
+
+// One sample of every resident lane of every group.
+void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    Features need{false, f.sine, f.noise, f.table[0] || f.table[1], f.ringMix > 0.0f};
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        need.changing = need.changing || (groups[gi].residentCount > 0 && !groups[gi].wavesSettled);
+    }
+    runCovering<plainPath, sinePath, settledPath, everyPath>(need, groups, f);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace nolve
 HWY_AFTER_NAMESPACE();
@@ -879,15 +901,16 @@ void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, s
 Voice::Layers& slot(Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
 const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
 
-// No slot plays a sine or noise (noise runs where either waveform is noise, heard or not), a
-// wavetable or the ring modulation.
-bool plainFrame(const VoiceLanes::Frame& f) noexcept {
-    if (f.table[0] || f.table[1] || f.ringMix > 0.0f) return false;
+// Whether the oscillators of some slot work out a sine, and whether they run the noise generator
+// (where either waveform is noise, heard or not).
+void frameWaves(VoiceLanes::Frame& f) noexcept {
+    f.sine = f.noise = false;
     for (std::size_t s = 0; s < 3; ++s) {
+        if (s < 2 && !f.analog[s]) continue;  // its oscillators do not run
         const int32_t wave = f.wave[s], waveB = f.waveB[s];
-        if (wave == 3 || (f.morphing[s] && waveB == 3) || wave == 4 || waveB == 4) return false;
+        f.sine = f.sine || wave == 3 || (f.morphing[s] && waveB == 3);
+        f.noise = f.noise || wave == 4 || waveB == 4;
     }
-    return true;
 }
 
 }  // namespace
@@ -1333,7 +1356,7 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     frame.layerRate = first.layerRate_;
     frame.fadeStep = 200.0f / sr;
     frame.transientSamples = static_cast<float>(first.transientSamples_);
-    frame.plain = plainFrame(frame);
+    frameWaves(frame);
     static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};
