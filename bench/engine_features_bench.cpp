@@ -1,7 +1,7 @@
 // Benchmarks of the engine's features around the voices, at 48 kHz in blocks of 256 frames:
 // wavetable voices with every effect, Living Materials voices, the sequencer and arpeggiator,
-// and the Init patch with all four effects. Each reports "rtf", the real-time factor: seconds
-// of audio rendered per second of CPU time on one core.
+// voices with FM, hard sync and the transient, and the Init patch with all four effects. Each
+// reports "rtf", the real-time factor: seconds of audio rendered per second of CPU time on one core.
 
 #include <benchmark/benchmark.h>
 
@@ -130,6 +130,29 @@ void BM_SequencerAndArpeggiator(benchmark::State& state) {
     run(state, start);
 }
 
+// 16 voices with FM, slot 2 hard-synced to slot 1 and the attack transient, struck again every
+// 32 blocks (170 ms), so that a burst sounds half of the time.
+void BM_FmSyncTransient_16Voices(benchmark::State& state) {
+    std::vector<RenderCommand> start{set(Parameter::polyphony, 16.0f), set(Parameter::fmMix, 0.5f),
+                                     set(Parameter::fmRatio, 3.0f),    set(Parameter::sync, 1.0f),
+                                     set(Parameter::osc2Coarse, 7.0f), set(Parameter::osc2Level, 0.7f),
+                                     set(Parameter::transientMix, 0.6f)};
+    for (const RenderCommand& note : chord(16)) start.push_back(note);
+    auto sp = SynthProcessor::create(sampleRate);
+    Output out;
+    out.render(*sp, start);
+    const std::vector<RenderCommand> restrike = chord(16);
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (++n % 32 == 0) {
+            out.render(*sp, restrike);
+        } else {
+            out.render(*sp);
+        }
+    }
+    reportRealTime(state);
+}
+
 // The Init patch at 24 voices with chorus, delay, room and ensemble all on.
 void BM_InitPatch_24Voices_FourEffects(benchmark::State& state) {
     std::vector<RenderCommand> start{set(Parameter::polyphony, 24.0f)};
@@ -163,6 +186,7 @@ void BM_Room(benchmark::State& state) {
 BENCHMARK(BM_Wavetable_24Voices_Unison3_AllEffects);
 BENCHMARK(BM_LivingMaterials_24Voices);
 BENCHMARK(BM_SequencerAndArpeggiator);
+BENCHMARK(BM_FmSyncTransient_16Voices);
 BENCHMARK(BM_InitPatch_24Voices_FourEffects);
 BENCHMARK(BM_Room);
 

@@ -14,20 +14,16 @@ constexpr float kRatiosA[lm_mode_count] = {1.0f, 2.02f, 3.03f, 4.1f, 5.34f, 6.9f
 constexpr float kRatiosB[lm_mode_count] = {1.0f, 2.71f, 4.11f, 5.42f, 7.16f, 9.29f};
 constexpr float kRatiosC[lm_mode_count] = {1.0f, 2.03f, 3.76f, 5.33f, 7.49f, 10.32f};
 constexpr float kGains[lm_mode_count] = {0.49f, 0.145f, 0.107f, 0.049f, 0.031f, 0.021f};
-// Pan offset of each mode per unit of space: the fundamental near the centre, the others alternating.
-constexpr float kPan[lm_mode_count] = {-0.03f, 0.23f, -0.23f, 0.23f, -0.23f, 0.23f};
 
 constexpr uint32_t kDefaultSeed = 1234567u;
 constexpr float kDefaultSampleRate = 48000.0f;
-// Recirculating values this small carry nothing audible and would otherwise become denormals.
-constexpr float kFlush = 1e-21f;
 
 constexpr lm_macros kDefaultMacros{0.25f, 0.6f, 0.3f, 0.3f};
 
 // Unit range for a control input; anything non-finite (including +inf) means 0.
 inline float unitOrZero(float v) noexcept { return std::isfinite(v) ? clampOr(v, 0.0f, 1.0f, 0.0f) : 0.0f; }
 
-inline float flushTiny(float v) noexcept { return std::fabs(v) < kFlush ? 0.0f : v; }
+inline float flushTiny(float v) noexcept { return std::fabs(v) < lm_flush ? 0.0f : v; }
 
 // sin(2 pi x) for x in [0, 1) without a library call: reduced to a quarter wave, then an odd
 // Taylor polynomial whose error there stays below 6e-8, about the rounding of a float sine.
@@ -36,12 +32,8 @@ inline float sinCycles(float x) noexcept {
     u = u > 0.25f ? 0.5f - u : (u < -0.25f ? -0.5f - u : u);
     const float t = u * twoPi;
     const float t2 = t * t;
-    float p = -2.5052108e-8f;
-    p = p * t2 + 2.7557319e-6f;
-    p = p * t2 - 1.9841270e-4f;
-    p = p * t2 + 8.3333333e-3f;
-    p = p * t2 - 1.6666667e-1f;
-    p = p * t2 + 1.0f;
+    float p = lm_sine[0];
+    for (uint32_t k = 1; k < 6; ++k) p = p * t2 + lm_sine[k];
     return -(t * p);
 }
 
@@ -184,6 +176,10 @@ void lm_retune(lm_voice* voice, float frequency, float velocity) noexcept {
     voice->vel = unitOrZero(velocity);
 }
 
+void lm_update_modes(lm_voice* voice) noexcept {
+    if (voice != nullptr) recomputeModes(*voice);
+}
+
 int lm_is_active(const lm_voice* voice) noexcept {
     if (voice == nullptr) return 0;
     const lm_voice& v = *voice;
@@ -259,7 +255,7 @@ void lm_tick(lm_voice* voice, float* left, float* right) noexcept {
         const float nb = flushTiny(v.rs[i] * a + v.rc[i] * b);
         v.y1[i] = na;
         v.y2[i] = nb;
-        const float q = kPan[i] * space;
+        const float q = lm_pan[i] * space;
         sumL += nb * (1.0f - q);
         sumR += nb * (1.0f + q);
     }

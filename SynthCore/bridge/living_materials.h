@@ -13,6 +13,13 @@ namespace nolve {
 inline constexpr uint32_t lm_mode_count = 6;
 // Samples between two recomputations of the resonator coefficients.
 inline constexpr uint32_t lm_control_period = 32;
+// Pan offset of each mode per unit of space: the fundamental near the centre, the others alternating.
+inline constexpr float lm_pan[lm_mode_count] = {-0.03f, 0.23f, -0.23f, 0.23f, -0.23f, 0.23f};
+// The odd polynomial of the excitation's sine, sin(t) for |t| <= pi/2, highest power first.
+inline constexpr float lm_sine[6] = {-2.5052108e-8f, 2.7557319e-6f, -1.9841270e-4f,
+                                     8.3333333e-3f,  -1.6666667e-1f, 1.0f};
+// Recirculating values this small carry nothing audible and would otherwise become denormals.
+inline constexpr float lm_flush = 1e-21f;
 
 struct lm_macros {
     float material;
@@ -65,5 +72,9 @@ void lm_note_off(lm_voice* voice) noexcept;
 void lm_retune(lm_voice* voice, float frequency, float velocity) noexcept;
 int lm_is_active(const lm_voice* voice) noexcept;
 void lm_tick(lm_voice* voice, float* left, float* right) noexcept;
+// The resonator coefficients (gain, rc, rs) from the voice's current macros, spectral drift,
+// fundamental, gate and profile: what lm_tick works out every lm_control_period samples, for code
+// that runs the rest of lm_tick for many voices at once.
+void lm_update_modes(lm_voice* voice) noexcept;
 
 }  // namespace nolve

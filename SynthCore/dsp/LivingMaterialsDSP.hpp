@@ -37,14 +37,16 @@ struct LivingMaterialsDSP {
     void release() noexcept { lm_note_off(&voice); }
 };
 
-// One sample of a voice that plays Living Materials. `V` is the voice, with the fields
+// The per-sample glue that plays a voice's Living Materials. `V` is the voice, with the fields
 // controlCounter, crossfade (int), note (int), pitch, velocity, sequenceGlide, lastL, lastR,
 // transitionL, transitionR (float), stepAccent, active (bool) and materials (LivingMaterialsDSP).
 // `parameters` and `targets` are the processor's 140 current and commanded values.
-// Ends the voice (active false, returns silence) once the modal voice has died away.
+//
+// The part before the modal voice's sample: the control block, which retunes and steers the modal
+// voice. Ends the voice (active false, last outputs 0) and returns false once the modal voice has
+// died away; the sample is then silence.
 template <typename V>
-StereoFrame renderLivingMaterials(V& v, const float* parameters, const float* targets, float sampleRate,
-                                  float bend) noexcept {
+bool beginLivingMaterials(V& v, const float* parameters, const float* targets, float sampleRate, float bend) noexcept {
     if (v.controlCounter == 0) {
         const float g = v.sequenceGlide > 0.0f ? v.sequenceGlide : parameters[Parameter::glide];
         // A NaN glide time jumps like a zero one instead of poisoning the pitch for the whole note.
@@ -60,14 +62,16 @@ StereoFrame renderLivingMaterials(V& v, const float* parameters, const float* ta
             v.active = false;
             v.lastL = 0.0f;
             v.lastR = 0.0f;
-            return {0.0f, 0.0f};
+            return false;
         }
     }
     v.controlCounter = (v.controlCounter + 1) % 16;
+    return true;
+}
 
-    float l = 0.0f;
-    float r = 0.0f;
-    lm_tick(&v.materials.voice, &l, &r);
+// The part after: the modal voice's sample (l, r) with the step accent and the takeover fade.
+template <typename V>
+StereoFrame endLivingMaterials(V& v, float l, float r) noexcept {
     if (v.stepAccent) {
         l *= 1.22f;
         r *= 1.22f;
@@ -81,6 +85,17 @@ StereoFrame renderLivingMaterials(V& v, const float* parameters, const float* ta
     v.lastL = l;
     v.lastR = r;
     return {l, r};
+}
+
+// One sample of a voice that plays Living Materials, as above.
+template <typename V>
+StereoFrame renderLivingMaterials(V& v, const float* parameters, const float* targets, float sampleRate,
+                                  float bend) noexcept {
+    if (!beginLivingMaterials(v, parameters, targets, sampleRate, bend)) return {0.0f, 0.0f};
+    float l = 0.0f;
+    float r = 0.0f;
+    lm_tick(&v.materials.voice, &l, &r);
+    return endLivingMaterials(v, l, r);
 }
 
 }  // namespace nolve

@@ -111,16 +111,16 @@ struct Shapes {
 // so the plainer paths carry none of the other paths' branches, calls and register spills.
 struct Features {
     bool changing;  // waveforms may change or crossfade (some group has not settled)
-    bool sine, noise, table, ring;
+    bool sine, noise, table, ring, sync, fm, transient;
 };
 constexpr Features plainPath{};
-constexpr Features sinePath{false, true, false, false, false};
-constexpr Features settledPath{false, true, true, true, true};
-constexpr Features everyPath{true, true, true, true, true};
+constexpr Features sinePath{false, true, false, false, false, false, false, false};
+constexpr Features settledPath{false, true, true, true, true, true, true, true};
+constexpr Features everyPath{true, true, true, true, true, true, true, true};
 
 constexpr bool covers(const Features& a, const Features& b) {
     return (a.changing || !b.changing) && (a.sine || !b.sine) && (a.noise || !b.noise) && (a.table || !b.table) &&
-           (a.ring || !b.ring);
+           (a.ring || !b.ring) && (a.sync || !b.sync) && (a.fm || !b.fm) && (a.transient || !b.transient);
 }
 
 // Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine, 4 noise).
@@ -133,6 +133,26 @@ HWY_INLINE V shapeLanes(V wave, const Shapes& s) {
     out = hn::IfThenElse(wave == set(2.0f), s.triangle, out);
     out = hn::IfThenElse(wave == set(1.0f), s.pulse, out);
     return hn::IfThenElse(wave == hn::Zero(D()), s.saw, out);
+}
+
+// std::sin of every lane, bit for bit.
+HWY_INLINE V sine(V x) {
+    alignas(64) float values[VoiceLanes::width];
+    hn::Store(x, D(), values);
+    sinInPlace(values, hn::Lanes(D()));
+    return hn::Load(D(), values);
+}
+
+// NoiseGenerator::next of the generators in the lanes of `where`; the others keep their state.
+HWY_INLINE V noiseNext(VoiceLanes::Bits& state, std::size_t o, M where) {
+    const hn::RebindToUnsigned<D> du;
+    const auto before = hn::Load(du, state.v + o);
+    auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
+    x = hn::Xor(x, hn::ShiftRight<17>(x));
+    x = hn::Xor(x, hn::ShiftLeft<5>(x));
+    const auto low = hn::BitCast(hn::RebindToSigned<D>(), hn::And(x, hn::Set(du, 0xFFFFFFu)));
+    hn::Store(hn::IfThenElse(hn::RebindMask(du, where), x, before), du, state.v + o);
+    return hn::ConvertTo(D(), low) * set(0x1p-23f) - set(1.0f);
 }
 
 // Oscillator::next in the lanes of `active`; the other lanes keep their state. morph is already
@@ -178,10 +198,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
     }
     if (F.sine && (wave == 3 || (morphing && waveB == 3) || anyFading)) {
-        alignas(64) float sine[VoiceLanes::width];
-        hn::Store(set(twoPiSixDigits) * t, D(), sine);
-        sinInPlace(sine, hn::Lanes(D()));
-        s.sine = hn::Load(D(), sine);
+        s.sine = sine(set(twoPiSixDigits) * t);
     }
     // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
     // (heard or not), or the pair fading out holds it.
@@ -190,16 +207,7 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     if (anyFading) {
         noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
     }
-    if (F.noise && (noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) {
-        const hn::RebindToUnsigned<D> du;
-        const auto before = hn::Load(du, os.noise.v + o);
-        auto x = hn::Xor(before, hn::ShiftLeft<13>(before));
-        x = hn::Xor(x, hn::ShiftRight<17>(x));
-        x = hn::Xor(x, hn::ShiftLeft<5>(x));
-        const auto low = hn::BitCast(hn::RebindToSigned<D>(), hn::And(x, hn::Set(du, 0xFFFFFFu)));
-        s.noise = hn::ConvertTo(D(), low) * set(0x1p-23f) - set(1.0f);
-        hn::Store(hn::IfThenElse(hn::RebindMask(du, noisy), x, before), du, os.noise.v + o);
-    }
+    if (F.noise && (noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) s.noise = noiseNext(os.noise, o, noisy);
 
     V out = shape(wave, s);
     if (morphing) out = out + (shape(waveB, s) - out) * m;
@@ -428,6 +436,128 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
     }
 }
 
+// std::min(a, b) and std::max(a, b) of every lane, NaNs and signed zeros as they give them.
+HWY_INLINE V minLanes(V a, V b) { return hn::IfThenElse(b < a, b, a); }
+HWY_INLINE V maxLanes(V a, V b) { return hn::IfThenElse(a < b, b, a); }
+
+// clampOr of every lane: a NaN gives ifNaN.
+HWY_INLINE V clampLanes(V v, float lo, float hi, float ifNaN) {
+    const V held = hn::IfThenElse(v < set(lo), set(lo), hn::IfThenElse(v > set(hi), set(hi), v));
+    return hn::IfThenElse(hn::Not(v == v), set(ifNaN), held);
+}
+
+// The jump a waveform makes at a restart from position `from` to 0, and the part of it that the
+// next sample's own correction supplies (Oscillator::hardSync's).
+struct SyncStep {
+    V jump, own;
+};
+
+HWY_INLINE SyncStep syncStep(int32_t wave, V from, V width) {
+    switch (wave) {
+    case rawValue(Waveform::saw): return {set(-1.0f) - (set(2.0f) * from - set(1.0f)), set(-2.0f)};
+    case rawValue(Waveform::pulse):
+        return {set(1.0f) - hn::IfThenElse(from < width, set(1.0f), set(-1.0f)), set(2.0f)};
+    case rawValue(Waveform::sine): return {hn::Zero(D()) - sine(set(twoPiSixDigits) * from), hn::Zero(D())};
+    default: return {hn::Zero(D()), hn::Zero(D())};
+    }
+}
+
+// Oscillator::hardSync in the lanes of `synced`, after this sample's oscillatorNext (so the lanes
+// play the frame's waveforms and morph): the phase restarts `fraction` of a sample ago, the rest
+// of the correction is owed to the next sample, and this sample's part is returned.
+HWY_INLINE V hardSync(VoiceLanes::Oscillators& os, std::size_t o, M synced, V fraction, V widthIn, int32_t wave,
+                      int32_t waveB, float morph) {
+    const V a = clampLanes(fraction, 0.0f, 1.0f, 0.0f);
+    const V w = clampLanes(widthIn, 0.05f, 0.95f, 0.05f);
+    const V dt = ld(os.dt, o);
+    const V phase = ld(os.phase, o);
+    V from = phase - dt * a;
+    from = hn::IfThenElse(from < hn::Zero(D()), from + set(1.0f), from);
+    const SyncStep sa = syncStep(wave, from, w);
+    const SyncStep sb = syncStep(waveB, from, w);
+    const V m = set(morph);
+    const V jump = sa.jump + (sb.jump - sa.jump) * m;
+    const V own = sa.own + (sb.own - sa.own) * m;
+    st(os.phase, o, hn::IfThenElse(synced, dt * a, phase));
+    const V rest = set(1.0f) - a;
+    st(os.residual, o, hn::IfThenElse(synced, set(-0.5f) * (jump - own) * (rest * rest), ld(os.residual, o)));
+    return set(0.5f) * jump * (a * a);
+}
+
+// The hard sync of renderLayers in layer i's lanes of `active`: where slot 1's source (its
+// wavetable from a blend of one half on) wrapped in this sample, slot 2's sources restart.
+// x2: slot 2's blended sources, returned with the correction.
+HWY_INLINE V syncNext(VoiceLanes::Group& g, std::size_t i, std::size_t o, M active, V base1, V base2, V ratio,
+                      V width2, const VoiceLanes::Frame& f, V x2) {
+    const bool fromTable = f.blend[0] >= 0.5f;
+    const V sr = set(f.sampleRate);
+    const V flag = fromTable ? ld(g.wav[0][i].wrapped, o) : ld(g.osc[0][i].wrapped, o);
+    const M wrapped = hn::And(active, flag > hn::Zero(D()));
+    if (hn::AllFalse(D(), wrapped)) return x2;
+    const V increment = fromTable ? base1 * ratio / sr : ld(g.osc[0][i].dt, o);
+    const V phase = fromTable ? ld(g.wav[0][i].phase, o) : ld(g.osc[0][i].phase, o);
+    const V fraction = phase / maxLanes(increment, set(1e-6f));
+    if (f.analog[1]) {
+        const V correction = hardSync(g.osc[1][i], o, wrapped, fraction, width2, f.wave[1], f.waveB[1], f.morph[1]);
+        x2 = hn::IfThenElse(wrapped, x2 + set(1.0f - f.blend[1]) * correction, x2);
+    }
+    if (f.table[1]) {
+        const V restart = clampLanes(fraction * base2 * ratio / sr, 0.0f, 0.49f, 0.0f);
+        st(g.wav[1][i].phase, o, hn::IfThenElse(wrapped, restart, ld(g.wav[1][i].phase, o)));
+    }
+    return x2;
+}
+
+// The phase-modulation voice of Voice::renderSources at the slot-1 base frequency, mixed into the
+// layers' sums of the resident lanes.
+HWY_INLINE void fmNext(VoiceLanes::Group& g, std::size_t o, M resident, const VoiceLanes::Frame& f, V& left,
+                       V& right) {
+    const V one = set(1.0f);
+    const V sr = set(f.sampleRate);
+    const V base1 = ld(g.f1, o);
+    const V ratio = set(f.fmRatio);
+    // Voice::fmIndexLimit: NaN gives 0.
+    const V room = (set(0.42f * f.sampleRate) / maxLanes(base1, one) - one) / ratio - one;
+    const V limit = hn::IfThenElseZero(room > hn::Zero(D()), room);
+    const V wanted = (set(0.35f) + set(0.65f) * ld(g.control.rawVelocity, o)) * ld(g.auxValue, o) * set(f.fmIndex);
+    const V index = minLanes(limit, wanted);
+    const V carrierPhase = ld(g.fmCarrierPhase, o), modPhase = ld(g.fmModPhase, o);
+    const V carrier = sine(index * sine(modPhase) + carrierPhase);
+    const V twoPi = set(twoPiSixDigits), top = set(0.45f * f.sampleRate);
+    V nextCarrier = carrierPhase + twoPi * minLanes(base1, top) / sr;
+    nextCarrier = hn::IfThenElse(nextCarrier >= twoPi, nextCarrier - twoPi, nextCarrier);
+    V nextMod = modPhase + twoPi * minLanes(ratio * base1, top) / sr;
+    nextMod = hn::IfThenElse(nextMod >= twoPi, nextMod - twoPi, nextMod);
+    st(g.fmCarrierPhase, o, hn::IfThenElse(resident, nextCarrier, carrierPhase));
+    st(g.fmModPhase, o, hn::IfThenElse(resident, nextMod, modPhase));
+    const V fm = carrier * set(0.8f) * set(f.fmMix) * set(0.707f);
+    const V dry = set(1.0f - f.fmMix);
+    left = hn::IfThenElse(resident, left * dry + fm, left);
+    right = hn::IfThenElse(resident, right * dry + fm, right);
+}
+
+// The attack transient of Voice::renderSources in the resident lanes whose window runs: a noisy
+// tone burst added to the sums. The window's age moves on after the sample, for every mix.
+HWY_INLINE void transientNext(VoiceLanes::Group& g, std::size_t o, M resident, const VoiceLanes::Frame& f, V& left,
+                              V& right) {
+    const V age = ld(g.transientAge, o);
+    const M sounding = hn::And(resident, age < set(f.transientSamples));
+    if (hn::AllFalse(D(), sounding)) return;
+    const V env = set(1.0f) - age / set(f.transientLength);
+    const V phase = ld(g.transientPhase, o);
+    const V tone = sine(phase);
+    const V noise = noiseNext(g.transientNoise, o, sounding);
+    const V velocity = ld(g.control.rawVelocity, o);
+    const V t = (noise * set(0.32f) + tone * set(0.68f)) * (env * env) * (velocity * velocity);
+    const V add = set(f.transientMix) * t * set(0.72f) * set(0.707f);
+    left = hn::IfThenElse(sounding, left + add, left);
+    right = hn::IfThenElse(sounding, right + add, right);
+    const V twoPi = set(twoPiSixDigits);
+    V next = phase + minLanes(ld(g.f1, o) * set(6.87f), set(0.42f * f.sampleRate)) * twoPi / set(f.sampleRate);
+    next = hn::IfThenElse(next >= twoPi, next - twoPi, next);
+    st(g.transientPhase, o, hn::IfThenElse(sounding, next, phase));
+}
+
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
 template <Features F>
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
@@ -486,7 +616,9 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
             a2 = oscillatorNext<F>(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
                                 width2, f, settled, settling);
         }
-        const V s2 = mix(a2, 1, base2 * ratio) * set(f.level[1]);
+        V x2 = mix(a2, 1, base2 * ratio);
+        if (F.sync && f.sync) x2 = syncNext(g, i, o, active, base1, base2, ratio, width2, f, x2);
+        const V s2 = x2 * set(f.level[1]);
         const V s3 = oscillatorNext<F>(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
@@ -504,6 +636,8 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
     }
+    if (F.fm && f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
+    if (F.transient && f.transientMix > 0.0f) transientNext(g, o, resident, f, left, right);
     st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
 }
 
@@ -830,7 +964,7 @@ HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
             outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
             st(g.crossfade, o, hn::IfThenElse(fading, crossfade - set(1.0f), crossfade));
         }
-        // The transient's window runs on, silent (its mix is 0 while the voice is resident).
+        // The transient's window runs on.
         const V age = ld(g.transientAge, o);
         st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
         // Lanes without a voice add -0 to the pool's sum, which leaves every sum as it is.
@@ -858,7 +992,14 @@ HWY_INLINE void runCovering(const Features& need, VoiceLanes::Group* groups, con
 
 // One sample of every resident lane of every group.
 void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
-    Features need{false, f.sine, f.noise, f.table[0] || f.table[1], f.ringMix > 0.0f};
+    Features need{};
+    need.sine = f.sine;
+    need.noise = f.noise;
+    need.table = f.table[0] || f.table[1];
+    need.ring = f.ringMix > 0.0f;
+    need.sync = f.sync;
+    need.fm = f.fmMix > 0.0f;
+    need.transient = f.transientMix > 0.0f;
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         need.changing = need.changing || (groups[gi].residentCount > 0 && !groups[gi].wavesSettled);
     }
@@ -927,8 +1068,12 @@ bool VoiceLanes::frameSupported(const float* p, uint64_t discreteVersion, Frame&
         f.analog[s] = f.blend[s] < 1.0f;
         f.table[s] = f.blend[s] > 0.0f;
     }
-    if (p[P::sync] > 0.5f || p[P::fmMix] > 0.0f || p[P::transientMix] > 0.0f) return false;
+    f.sync = p[P::sync] > 0.5f;
     f.ringMix = p[P::ringMix];
+    f.fmMix = p[P::fmMix];
+    f.fmRatio = p[P::fmRatio];
+    f.fmIndex = p[P::fmIndex];
+    f.transientMix = p[P::transientMix];
     static constexpr int waves[3] = {P::osc1Wave, P::osc2Wave, P::osc3Wave};
     static constexpr int wavesB[3] = {P::osc1WaveB, P::osc2WaveB, P::osc3WaveB};
     static constexpr int widths[3] = {P::osc1Width, P::osc2Width, P::osc3Width};
@@ -991,8 +1136,8 @@ bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcep
     if (v.usesLivingMaterials || v.filterFade > 0.0f) return false;
     // Blends still moving (and the phase hand-over at their ends) play through the voice's own code.
     if (v.modeBlend1 != p[P::osc1Mode] || v.modeBlend2 != p[P::osc2Mode]) return false;
-    // An automatic release (a gate) and a sounding transient play through the voice's own code.
-    if (v.gateRemaining >= 1 || (v.transientAge < v.transientSamples_ && p[P::transientMix] > 0.0f)) return false;
+    // An automatic release (a gate) plays through the voice's own code.
+    if (v.gateRemaining >= 1) return false;
     if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
     for (std::size_t s = 0; s < 3; ++s) {
         if (s < 2 && !f.analog[s]) continue;  // its oscillators do not run
@@ -1075,6 +1220,10 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     g.transitionL.v[lane] = v.transitionL;
     g.transitionR.v[lane] = v.transitionR;
     g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
+    g.fmCarrierPhase.v[lane] = v.fmCarrierPhase;
+    g.fmModPhase.v[lane] = v.fmModPhase;
+    g.transientPhase.v[lane] = v.transientPhase;
+    g.transientNoise.v[lane] = v.transientNoise.state;
     g.fresh.v[lane] = 1.0f;
     g.upOffset[lane] = (v.overL.upIndex - g.upPos) & (upSize - 1);
     g.downOffset[lane] = (v.overL.downIndex - g.downPos) & (downSize - 1);
@@ -1306,6 +1455,10 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     v.controlCounter = static_cast<int>(g.counter.v[lane]);
     v.crossfade = static_cast<int>(g.crossfade.v[lane]);
     if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
+    v.fmCarrierPhase = g.fmCarrierPhase.v[lane];
+    v.fmModPhase = g.fmModPhase.v[lane];
+    v.transientPhase = g.transientPhase.v[lane];
+    v.transientNoise.state = g.transientNoise.v[lane];
     v.lastL = g.outL.v[lane];
     v.lastR = g.outR.v[lane];
     g.resident.v[lane] = 0.0f;
@@ -1320,6 +1473,7 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
 void VoiceLanes::evict(VoicePool voices, int index) noexcept {
     const auto i = static_cast<std::size_t>(index);
     if (resident_[i]) store(voices[i], index);
+    living_.evict(index);
     recheck_[i] = true;
     if (!candidate_[i]) {
         candidate_[i] = true;
@@ -1329,6 +1483,7 @@ void VoiceLanes::evict(VoicePool voices, int index) noexcept {
 
 void VoiceLanes::evictAll(VoicePool voices) noexcept {
     if (residentCount_ == 0) {
+        for (int i = 0; living_.residentCount() > 0 && i < poolVoiceCount; ++i) living_.evict(i);
         recheck_.fill(true);
         candidate_.fill(true);
         candidateCount_ = poolVoiceCount;
@@ -1356,6 +1511,7 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     frame.layerRate = first.layerRate_;
     frame.fadeStep = 200.0f / sr;
     frame.transientSamples = static_cast<float>(first.transientSamples_);
+    frame.transientLength = first.transientLength_;
     frameWaves(frame);
     static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
@@ -1386,6 +1542,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
     std::array<StereoFrame, poolVoiceCount> out;
     std::array<bool, poolVoiceCount> sounding{};
     std::array<bool, poolVoiceCount> filtered{};
+    std::array<bool, poolVoiceCount> living{};  // ticked in the Living Materials lanes
     // The voices playing through their own code; resident ones start their sample in the lanes.
     // When every candidate is resident, none does.
     bool ownCode = candidateCount_ > residentCount_;
@@ -1396,7 +1553,10 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         if (!candidate_[i]) continue;
         // The next voice that plays through its own code is asked for while this one plays.
-        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1]) voices[i + 1].prefetch();
+        const int next = static_cast<int>(i + 1);
+        if (i + 1 < voices.size() && candidate_[i + 1] && !resident_[i + 1] && !living_.resident(next)) {
+            voices[i + 1].prefetch();
+        }
         Voice& v = voices[i];
         if (!v.active) {
             candidate_[i] = false;
@@ -1405,6 +1565,11 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         }
         sounding[i] = true;
         if (v.controlCounter == 0) recheck_[i] = true;
+        if (v.usesLivingMaterials && living_.takes(static_cast<int>(i))) {
+            out[i] = {0.0f, 0.0f};
+            living[i] = living_.begin(v, static_cast<int>(i), in);
+            continue;
+        }
         if (!v.beginSampleOn(in.wide, p, in.targets, in.lfo1, in.lfo2, in.wheel, in.pressure, in.bend, in.motion,
                              out[i])) {
             continue;
@@ -1469,6 +1634,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             }
         }
     }
+    living_.play();
     if (residentCount_ > 0) {
         HWY_DYNAMIC_DISPATCH(RunGroups)(groups_.data(), frame);
         laneSamples_ += static_cast<uint64_t>(residentCount_);
@@ -1496,6 +1662,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             out[i] = {g.outL.v[lane], g.outR.v[lane]};
         } else if (filtered[i]) {
             out[i] = voices[i].renderBackOn(in.wide, batch);
+        } else if (living[i]) {
+            out[i] = living_.end(voices[i], static_cast<int>(i));
         }
         sum.left += out[i].left;
         sum.right += out[i].right;

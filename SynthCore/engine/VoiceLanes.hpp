@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "SynthCore/engine/FilterLanes.hpp"
+#include "SynthCore/engine/LivingLanes.hpp"
 #include "SynthCore/engine/Voice.hpp"
 
 namespace nolve {
@@ -17,9 +18,10 @@ namespace nolve {
 // wherever the processor has them. A voice is resident while its per-sample state is held here
 // instead of in its Voice; it is loaded only when its sound path is one the kernel runs (analog
 // oscillators with any waveform, wavetables in slots 1 and 2 once the voice's analog-to-wavetable
-// blends have settled, no sync, FM, running transient or filter-model crossfade, not Living
+// blends have settled, no sync or filter-model crossfade, not Living
 // Materials), and stored back before anything else touches
-// the voice. Every other voice plays through its own Voice code, with the batched filters.
+// the voice. Living Materials voices tick in lanes of their own (LivingLanes). Every other voice
+// plays through its own Voice code, with the batched filters.
 //
 // Threading: render thread only; allocates nothing.
 class VoiceLanes {
@@ -101,6 +103,9 @@ public:
         std::array<Row, layers> layerGain, ratio;
         std::array<std::array<Row, layers>, 6> pan;  // gain1L, gain1R, gain2L, gain2R, gain3L, gain3R
         std::array<std::array<Row, layers>, 2> ring;  // the ring modulation's left and right gains
+        Row fmCarrierPhase, fmModPhase;  // the phase-modulation voice's
+        Row transientPhase;
+        Bits transientNoise;  // the transient's noise generator's state
         Row f1, f2, f3, widthMod, span;
         // The oversampler rings, stored twice like the scalar ones, at one write position for the
         // whole group; a voice's ring is turned to it on loading.
@@ -139,6 +144,9 @@ public:
         float width[3], level[3];
         float morph[3];  // held to 0...1
         float ringMix;
+        float fmMix, fmRatio, fmIndex;
+        float transientMix;
+        bool sync;  // slot 2 restarts with slot 1
         float layerTarget;
         int32_t unison;
         int32_t wave[3], waveB[3];
@@ -146,7 +154,7 @@ public:
         float driveGain, makeup;
         // Envelope::step's increments for the amplitude, filter and aux envelopes.
         float attackStep[3], decayStep[3], sustain[3];
-        float transientSamples;
+        float transientSamples, transientLength;
         // Slots 1 and 2: the blend every resident voice has reached (0 analog ... 1 wavetable),
         // whether each source plays, and the wavetable settings before the voices' modulation.
         float blend[2];
@@ -166,12 +174,12 @@ public:
     void evict(VoicePool voices, int index) noexcept;
     void evictAll(VoicePool voices) noexcept;
     bool resident(int index) const noexcept { return resident_[static_cast<std::size_t>(index)]; }
-    int residentCount() const noexcept { return residentCount_; }
+    int residentCount() const noexcept { return residentCount_ + living_.residentCount(); }
     // Whether the next render reads the modulation inputs: some voice plays through its own code,
     // or a resident voice's control block may fall due.
     bool readsModulation() const noexcept { return candidateCount_ > residentCount_ || dueNext_; }
     // Voice samples rendered in the lanes so far.
-    uint64_t laneSamples() const noexcept { return laneSamples_; }
+    uint64_t laneSamples() const noexcept { return laneSamples_ + living_.laneSamples(); }
 
 private:
     bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
@@ -207,6 +215,7 @@ private:
     int residentCount_ = 0;
     bool dueNext_ = true;  // some resident voice's control block may fall due in the next sample
     uint64_t laneSamples_ = 0;
+    LivingLanes living_;  // the Living Materials voices, which play in lanes of their own
     std::array<bool, 3> morphing_{};
     Frame frame_{};
     bool frameSupported_ = false;

@@ -63,7 +63,11 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"WavetableVoices", 0xe3c65266393f4eb3ull},       {"ImportedWavetable", 0x3d94e97feb985a9bull},
         {"SineWaves", 0x4eeb56c8b187b2a2ull},         {"NoiseWaves", 0xd24c0dc98f66a231ull},
         {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
+        {"FrequencyModulation", 0x4d68afdee280c4f8ull},  {"Transients", 0xca4b660ffc366e11ull},
+        {"HardSync", 0x4ea47aa953229f5aull},
         {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},
+        {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
+        {"LivingMaterialsLone", 0xc67c54d8d49be7fcull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -106,14 +110,15 @@ const std::vector<Performance>& performances() {
              return e;
          },
          80},
-        // Every layer, every module on, both slots' modes moving: the voices' own code throughout.
+        // Every layer, every module on, both slots' modes moving: the voices' own code while the
+        // modes move, the lanes after.
         {"WorstCase",
          with({parameter(0, P::polyphony, 24.0f), parameter(0, P::unisonCount, 7.0f), parameter(0, P::osc3Level, 0.5f),
                parameter(0, P::fmMix, 0.5f), parameter(0, P::ringMix, 0.5f), parameter(0, P::transientMix, 0.5f),
                parameter(0, P::chorusMix, 0.5f), parameter(0, P::ensembleMix, 0.5f), parameter(0, P::delayMix, 0.3f),
                parameter(0, P::roomMix, 0.3f), parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc2Morph, 0.5f)},
               chord(24, 36, 3)),
-         nothing, 12, false},
+         nothing, 12},
         // Waveforms, morphs, unison counts and filter models changing under held notes, and the
         // FM, ring and transient modules switched in and out: voices move between the lanes and
         // their own code.
@@ -185,6 +190,43 @@ const std::vector<Performance>& performances() {
                                                              noteOn(10, 62, 0.9f)}
                                 : std::vector<RenderCommand>{};
          }},
+        // Twenty Living Materials voices in their own lanes: glide, bend and macro changes under held
+        // notes, releases, and new notes taking over sounding voices with their fades.
+        {"LivingMaterialsVoices",
+         with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::polyphony, 24.0f),
+               parameter(0, P::glide, 0.05f)},
+              chord(20, 30, 3)),
+         [](int block) {
+             std::vector<RenderCommand> e;
+             const float bend = 0.1f * static_cast<float>(block % 7) - 0.3f;
+             if (block % 5 == 2) e.push_back(event(100, CommandKind::pitchBend, 0, bend));
+             if (block == 6) e.push_back(parameter(40, P::macroBrightness, 0.9f));
+             if (block == 9) e.push_back(parameter(300, P::macroSpace, 0.05f));
+             if (block == 12) e.push_back(parameter(20, P::macroEdge, 0.1f));
+             if (block == 14) {
+                 for (int n = 0; n < 20; n += 2) e.push_back(noteOff(n * 7, 30 + 3 * n));
+             }
+             if (block == 18) e = with(e, chord(8, 41, 5, 60));
+             if (block == 24) e.push_back(parameter(0, P::macroMotion, 1.0f));
+             return e;
+         },
+         40, true, 40 * 512 * 10},
+        // A lone Living Materials voice (its own code), joined by others (the lanes), then alone again.
+        {"LivingMaterialsLone", {parameter(0, P::livingMaterialsVersion, 1.0f), noteOn(0, 57, 0.8f)},
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 4) e = {noteOn(33, 64, 0.6f), noteOn(34, 69, 0.7f)};
+             if (block == 8) e = {noteOff(5, 64), noteOff(9, 69)};
+             if (block == 14) e = {noteOff(0, 57), noteOn(200, 45, 0.9f)};
+             return e;
+         },
+         30, true, 4 * 512},
+        // Gated notes of the sequencer and the arpeggiator on the Living Materials voice.
+        {"LivingMaterialsGated",
+         with({parameter(0, P::livingMaterialsVersion, 1.0f), parameter(0, P::sequencerOn, 1.0f),
+               parameter(0, P::bpm, 200.0f), parameter(0, P::arpOn, 1.0f), parameter(0, P::arpOctaves, 2.0f)},
+              chord(3, 52, 5)),
+         nothing, 40, true, 40 * 512},
         // Every kind of modulation source into the control blocks, the LFO moving the unison
         // layout's pan, glide into new notes, and changes of filter model and glide time: the
         // control blocks run in the lanes, and the voices leave for their own code where they must.
@@ -285,6 +327,77 @@ const std::vector<Performance>& performances() {
                                 : std::vector<RenderCommand>{};
          },
          30, true, 30 * 512 * 6, false, true},
+        // The phase-modulation voice: its index shaped by the aux envelope and held where the
+        // sidebands would pass the limit (the high notes), the pitch moved by an LFO, the mix to 0
+        // and back under held notes (the phases wait), ratio and index changed: the voices stay in
+        // the lanes.
+        {"FrequencyModulation",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::fmMix, 0.7f), parameter(0, P::fmRatio, 3.5f),
+               parameter(0, P::fmIndex, 4.0f), parameter(0, P::auxAttack, 0.05f), parameter(0, P::auxDecay, 0.3f),
+               parameter(0, P::auxSustain, 0.4f), parameter(0, P::osc1Wave, 3.0f), parameter(0, P::unisonCount, 2.0f),
+               parameter(0, P::mod1Source, 1.0f), parameter(0, P::mod1Destination, 0.0f),
+               parameter(0, P::mod1Amount, 0.3f)},
+              chord(10, 40, 7)),
+         [](int block) {
+             switch (block) {
+             case 6: return std::vector<RenderCommand>{parameter(100, P::fmMix, 0.0f)};
+             case 9: return std::vector<RenderCommand>{parameter(200, P::fmMix, 0.9f), noteOn(50, 112, 0.8f)};
+             case 12:
+                 return std::vector<RenderCommand>{parameter(0, P::fmRatio, 7.0f), parameter(300, P::fmIndex, 9.0f)};
+             case 16: return std::vector<RenderCommand>{noteOff(20, 47), parameter(400, P::fmRatio, 0.5f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         30, true, 30 * 512 * 9, false, true},
+        // The attack transient of notes started on samples of their own, in the lanes from each
+        // note's first sample: its mix changed while bursts sound, switched off and on again within
+        // a burst (whose window runs on), notes started again into voices whose burst has run out,
+        // and FM added.
+        {"Transients",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::transientMix, 0.8f), parameter(0, P::osc1Wave, 2.0f)},
+              {noteOn(0, 48, 0.9f), noteOn(37, 52, 0.5f), noteOn(150, 55, 0.7f), noteOn(300, 60, 1.0f),
+               noteOn(511, 64, 0.6f)}),
+         [](int block) {
+             switch (block) {
+             case 2: return std::vector<RenderCommand>{parameter(100, P::transientMix, 0.3f), noteOn(200, 70, 1.0f)};
+             case 5: return std::vector<RenderCommand>{noteOn(10, 72, 0.6f), noteOn(11, 74, 0.9f)};
+             case 8: return std::vector<RenderCommand>{parameter(0, P::fmMix, 0.3f), noteOn(40, 76, 0.7f)};
+             case 10: return std::vector<RenderCommand>{parameter(0, P::transientMix, 0.0f), noteOn(100, 78, 0.8f)};
+             case 11: return std::vector<RenderCommand>{parameter(0, P::transientMix, 0.6f)};
+             case 14: return std::vector<RenderCommand>{noteOff(0, 48), noteOff(0, 55)};
+             case 15: return std::vector<RenderCommand>{noteOn(5, 48, 0.8f), noteOn(260, 55, 0.4f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         24, true, 24 * 512 * 6, false, true},
+        // Hard sync of slot 2 to slot 1 in three detuned unison layers: saw, pulse (its width
+        // moved by the aux envelope) and sine slaves, a morph to waveform B, the master on a pulse;
+        // sync off and on again under held notes; then the master on its wavetable, slot 2 on its
+        // wavetable too, and the master back on its oscillator.
+        {"HardSync",
+         with({parameter(0, P::polyphony, 24.0f), parameter(0, P::sync, 1.0f), parameter(0, P::osc2Coarse, 7.0f),
+               parameter(0, P::osc2Fine, 13.0f), parameter(0, P::osc2Level, 0.8f), parameter(0, P::unisonCount, 3.0f),
+               parameter(0, P::unisonDetune, 20.0f), parameter(0, P::mod1Source, 1.0f),
+               parameter(0, P::mod1Destination, 0.0f), parameter(0, P::mod1Amount, 0.2f),
+               parameter(0, P::mod2Source, 4.0f), parameter(0, P::mod2Destination, 2.0f),
+               parameter(0, P::mod2Amount, 0.5f)},
+              chord(9, 38, 5)),
+         [](int block) {
+             switch (block) {
+             case 4: return std::vector<RenderCommand>{parameter(50, P::osc2Wave, 1.0f)};
+             case 7:
+                 return std::vector<RenderCommand>{parameter(0, P::osc2Wave, 3.0f), parameter(0, P::osc2WaveB, 0.0f),
+                                                   parameter(0, P::osc2Morph, 0.4f)};
+             case 10: return std::vector<RenderCommand>{parameter(0, P::osc1Wave, 1.0f), parameter(0, P::osc2Coarse, 19.0f)};
+             case 13: return std::vector<RenderCommand>{parameter(100, P::sync, 0.0f)};
+             case 15: return std::vector<RenderCommand>{parameter(300, P::sync, 1.0f), noteOn(30, 81, 0.9f)};
+             case 18: return std::vector<RenderCommand>{parameter(0, P::osc1Mode, 1.0f), parameter(0, P::osc1TableA, 2.0f)};
+             case 24: return std::vector<RenderCommand>{parameter(0, P::osc2Mode, 1.0f)};
+             case 30: return std::vector<RenderCommand>{parameter(0, P::osc1Mode, 0.0f)};
+             default: return std::vector<RenderCommand>{};
+             }
+         },
+         36, true, 36 * 512 * 6, false, true},
         // Voices that come and go in either half of a group: a few in its first lanes, more above
         // them, the first ones ending so that only higher lanes sound, then new ones below again.
         {"HalvesOfAGroup",
