@@ -106,6 +106,23 @@ struct Shapes {
     V saw, pulse, triangle, sine, noise;
 };
 
+// What the voices may play beyond saw, pulse and triangle on settled analog oscillators. The
+// kernel is compiled for a few sets of these, and RunGroups picks the first that covers the sample,
+// so the plainer paths carry none of the other paths' branches, calls and register spills.
+struct Features {
+    bool changing;  // waveforms may change or crossfade (some group has not settled)
+    bool sine, noise, table, ring, sync, fm, transient;
+};
+constexpr Features plainPath{};
+constexpr Features sinePath{false, true, false, false, false, false, false, false};
+constexpr Features settledPath{false, true, true, true, true, true, true, true};
+constexpr Features everyPath{true, true, true, true, true, true, true, true};
+
+constexpr bool covers(const Features& a, const Features& b) {
+    return (a.changing || !b.changing) && (a.sine || !b.sine) && (a.noise || !b.noise) && (a.table || !b.table) &&
+           (a.ring || !b.ring) && (a.sync || !b.sync) && (a.fm || !b.fm) && (a.transient || !b.transient);
+}
+
 // Oscillator::waveValue of a waveform the kernel plays (0 saw, 1 pulse, 2 triangle, 3 sine, 4 noise).
 HWY_INLINE V shape(int32_t wave, const Shapes& s) {
     return wave == 0 ? s.saw : (wave == 1 ? s.pulse : (wave == 2 ? s.triangle : (wave == 3 ? s.sine : s.noise)));
@@ -144,6 +161,7 @@ HWY_INLINE V noiseNext(VoiceLanes::Bits& state, std::size_t o, M where) {
 // last sample, from the same frequencies. `settled`: every active lane already plays the frame's
 // waveforms and none is crossfading, so the waveform rows need not be read; otherwise `settling`
 // is set where a crossfade goes on into the next sample.
+template <Features F>
 HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active, int32_t wave, int32_t waveB,
                             bool retune, V frequency, float morph, V widthIn, const VoiceLanes::Frame& f, bool settled,
                             bool& settling) {
@@ -179,17 +197,17 @@ HWY_INLINE V oscillatorNext(VoiceLanes::Oscillators& os, std::size_t o, M active
     if (wave == 1 || (morphing && waveB == 1) || anyFading) {
         s.pulse = (hn::IfThenElse(t < w, set(1.0f), set(-1.0f)) + edge) - blep(wrapUnit(t - w), dt);
     }
-    if (wave == 3 || (morphing && waveB == 3) || anyFading) {
+    if (F.sine && (wave == 3 || (morphing && waveB == 3) || anyFading)) {
         s.sine = sine(set(twoPiSixDigits) * t);
     }
     // NoiseGenerator::next, called where the scalar code calls it: where either waveform is noise
     // (heard or not), or the pair fading out holds it.
-    const bool noiseNow = wave == 4 || waveB == 4;
+    const bool noiseNow = F.noise && (wave == 4 || waveB == 4);
     M noisy = noiseNow ? active : hn::FirstN(D(), 0);
     if (anyFading) {
         noisy = hn::Or(noisy, hn::And(hn::And(active, fading), hn::Or(fromWave == set(4.0f), fromWaveB == set(4.0f))));
     }
-    if ((noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) s.noise = noiseNext(os.noise, o, noisy);
+    if (F.noise && (noiseNow || anyFading) && !hn::AllFalse(D(), noisy)) s.noise = noiseNext(os.noise, o, noisy);
 
     V out = shape(wave, s);
     if (morphing) out = out + (shape(waveB, s) - out) * m;
@@ -541,9 +559,10 @@ HWY_INLINE void transientNext(VoiceLanes::Group& g, std::size_t o, M resident, c
 }
 
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
+template <Features F>
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
                               V& left, V& right, bool& settling) {
-    const bool settled = g.wavesSettled;
+    const bool settled = !F.changing || g.wavesSettled;
     const D d;
     const V widthMod = ld(g.widthMod, o);
     const V width1 = set(f.width[0]) + widthMod;
@@ -559,7 +578,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     V position[2] = {hn::Zero(d), hn::Zero(d)}, morph[2] = {hn::Zero(d), hn::Zero(d)};
     V warpAmount[2] = {hn::Zero(d), hn::Zero(d)};
     for (std::size_t c = 0; c < 2; ++c) {
-        if (!f.table[c]) continue;
+        if (!F.table || !f.table[c]) continue;
         position[c] = set(f.position[c]) + ld(*positionMods[c], o);
         morph[c] = set(f.tableMorph[c]) + ld(*morphMods[c], o);
         warpAmount[c] = set(f.warpAmount[c]) + ld(*warpMods[c], o);
@@ -567,7 +586,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
     left = hn::Zero(d);
     right = hn::Zero(d);
     V top = hn::Zero(d);
-    const bool ringing = f.ringMix > 0.0f;
+    const bool ringing = F.ring && f.ringMix > 0.0f;
     const V ringMix = set(f.ringMix), dry = set(1.0f - f.ringMix);
     for (int k = 0; k < span; ++k) {
         const auto i = static_cast<std::size_t>(k);
@@ -582,25 +601,25 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         const V ratio = ld(g.ratio[i], o);
         // A slot's analog and wavetable sources, blended as renderLayers blends them.
         const auto mix = [&](V a, std::size_t c, V frequency) {
-            if (!f.table[c]) return hn::Zero(d) + a;
+            if (!F.table || !f.table[c]) return hn::Zero(d) + a;
             const V w = tableNext(g.wav[c][i], o, active, c, frequency, position[c], morph[c], warpAmount[c], f);
             return w * set(f.blend[c]) + a * set(1.0f - f.blend[c]);
         };
         V a1 = hn::Zero(d);
-        if (f.analog[0]) {
-            a1 = oscillatorNext(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
+        if (!F.table || f.analog[0]) {
+            a1 = oscillatorNext<F>(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
                                 width1, f, settled, settling);
         }
         const V s1 = mix(a1, 0, base1 * ratio) * set(f.level[0]);
         V a2 = hn::Zero(d);
-        if (f.analog[1]) {
-            a2 = oscillatorNext(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
+        if (!F.table || f.analog[1]) {
+            a2 = oscillatorNext<F>(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
                                 width2, f, settled, settling);
         }
         V x2 = mix(a2, 1, base2 * ratio);
-        if (f.sync) x2 = syncNext(g, i, o, active, base1, base2, ratio, width2, f, x2);
+        if (F.sync && f.sync) x2 = syncNext(g, i, o, active, base1, base2, ratio, width2, f, x2);
         const V s2 = x2 * set(f.level[1]);
-        const V s3 = oscillatorNext(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
+        const V s3 = oscillatorNext<F>(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
         V lk, rk;
@@ -617,8 +636,8 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
     }
-    if (f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
-    if (f.transientMix > 0.0f) transientNext(g, o, resident, f, left, right);
+    if (F.fm && f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
+    if (F.transient && f.transientMix > 0.0f) transientNext(g, o, resident, f, left, right);
     st(g.span, o, hn::IfThenElse(resident, top, ld(g.span, o)));
 }
 
@@ -899,8 +918,9 @@ bool RunControl(VoiceLanes::Group& g, const VoiceLanes::ControlFrame& c) {
     return marked;
 }
 
-// One sample of every resident lane of every group.
-void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+// One sample of every resident lane of every group, on the kernel compiled for F.
+template <Features F>
+HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     Chain chains[maxChains];
@@ -938,7 +958,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
                 continue;
             }
             V sums[2];
-            renderSources(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
+            renderSources<F>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
             V channels[2];
             toChannels(sums[0], sums[1], channels);
             Played& pl = played[playedCount++];
@@ -998,6 +1018,31 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     }
 }
 
+// runGroups on the first of the kernels F, Rest... whose features cover `need`.
+template <Features F, Features... Rest>
+HWY_INLINE void runCovering(const Features& need, VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    if constexpr (sizeof...(Rest) > 0) {
+        if (!covers(F, need)) return runCovering<Rest...>(need, groups, f);
+    }
+    runGroups<F>(groups, f);
+}
+
+// One sample of every resident lane of every group.
+void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    Features need{};
+    need.sine = f.sine;
+    need.noise = f.noise;
+    need.table = f.table[0] || f.table[1];
+    need.ring = f.ringMix > 0.0f;
+    need.sync = f.sync;
+    need.fm = f.fmMix > 0.0f;
+    need.transient = f.transientMix > 0.0f;
+    for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
+        need.changing = need.changing || (groups[gi].residentCount > 0 && !groups[gi].wavesSettled);
+    }
+    runCovering<plainPath, sinePath, settledPath, everyPath>(need, groups, f);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace nolve
 HWY_AFTER_NAMESPACE();
@@ -1033,6 +1078,18 @@ void storeEnvelope(Envelope& e, const VoiceLanes::Group& g, std::size_t which, s
 
 Voice::Layers& slot(Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
 const Voice::Layers& slot(const Voice& v, int s) noexcept { return s == 0 ? v.osc1 : (s == 1 ? v.osc2 : v.osc3); }
+
+// Whether the oscillators of some slot work out a sine, and whether they run the noise generator
+// (where either waveform is noise, heard or not).
+void frameWaves(VoiceLanes::Frame& f) noexcept {
+    f.sine = f.noise = false;
+    for (std::size_t s = 0; s < 3; ++s) {
+        if (s < 2 && !f.analog[s]) continue;  // its oscillators do not run
+        const int32_t wave = f.wave[s], waveB = f.waveB[s];
+        f.sine = f.sine || wave == 3 || (f.morphing[s] && waveB == 3);
+        f.noise = f.noise || wave == 4 || waveB == 4;
+    }
+}
 
 }  // namespace
 
@@ -1497,6 +1554,7 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     frame.fadeStep = 200.0f / sr;
     frame.transientSamples = static_cast<float>(first.transientSamples_);
     frame.transientLength = first.transientLength_;
+    frameWaves(frame);
     static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};

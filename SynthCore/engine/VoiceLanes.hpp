@@ -167,6 +167,8 @@ public:
         int32_t tableA[2], tableB[2], warp[2];
         float position[2], tableMorph[2], warpAmount[2];
         const WavetableBank* bank;
+        // Some slot's oscillators work out a sine; some run the noise generator.
+        bool sine, noise;
     };
 
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
