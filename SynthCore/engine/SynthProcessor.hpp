@@ -201,6 +201,11 @@ private:
     bool fullGlide_ = false;         // true: every step takes all parameters (the reference)
     uint64_t discreteVersion_ = 1;   // changes with every command to a discrete parameter
     uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
+    // Changes with every command and whenever a value the voice lanes' frame reads may have
+    // changed; readByFrame_ says which those are.
+    uint64_t frameVersion_ = 1;
+    std::array<bool, Parameter::count> readByFrame_{};
+    bool frameVersions_ = true;  // false: the lanes' frame follows every parameter version (the reference)
     // The beat's values, and the parameter version and beat (its bits) they were worked out for.
     BeatValues beatValues_{};
     uint64_t beatValuesVersion_ = 0;

@@ -1,10 +1,11 @@
-// The render loop steps only the parameters that may still move. A performance full of parameter
+// The render loop steps only the parameters that may still move, and the voice lanes make their
+// frame again only when a parameter it reads may have changed. A performance full of parameter
 // changes (a whole patch sent at once as the audio unit does, ramps, glides down to zero, a zero
 // of either sign, discrete changes, a preset change and a state restore, glides through silence)
 // must give the same current values in every block and the same output, bit for bit, as stepping
-// every parameter in every frame, and as a fingerprint taken before only the moving ones were
-// stepped. When a change is meant to alter the sound, run with NOLVE_PRINT_FINGERPRINTS=1 and put
-// the printed value in.
+// every parameter in every frame and making the frame at every change, and as a fingerprint taken
+// before either shortcut. When a change is meant to alter the sound, run with
+// NOLVE_PRINT_FINGERPRINTS=1 and put the printed value in.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "SynthCore/factory/FactoryPresets.hpp"
@@ -129,11 +131,22 @@ Played play(const Timeline& timeline, EngineRig& rig) {
 
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
+std::size_t differingSamples(const std::vector<float>& out, const std::vector<float>& reference, std::size_t& first) {
+    std::size_t differing = 0;
+    first = out.size();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (sameBits(out[i], reference[i])) continue;
+        if (differing++ == 0) first = i;
+    }
+    return differing;
+}
+
 TEST(ParameterGlide, MovingParametersAloneGiveTheSameValuesAndSamples) {
     const Timeline timeline = performance();
     EngineRig moving(rate);
     EngineRig full(rate);
     Access::fullGlide(full.sp()) = true;
+    Access::frameVersions(full.sp()) = false;
     const Played out = play(timeline, moving);
     const Played reference = play(timeline, full);
 
@@ -146,13 +159,8 @@ TEST(ParameterGlide, MovingParametersAloneGiveTheSameValuesAndSamples) {
         }
     }
     ASSERT_EQ(out.out.size(), reference.out.size());
-    std::size_t differing = 0;
-    std::size_t first = out.out.size();
-    for (std::size_t i = 0; i < out.out.size(); ++i) {
-        if (sameBits(out.out[i], reference.out[i])) continue;
-        if (differing++ == 0) first = i;
-    }
-    EXPECT_EQ(differing, 0u) << "first at output value " << first;
+    std::size_t first = 0;
+    EXPECT_EQ(differingSamples(out.out, reference.out, first), 0u) << "first at output value " << first;
     // The glides come to rest at the same frames, so the same silences rest.
     EXPECT_EQ(Access::restedFrames(moving.sp()), Access::restedFrames(full.sp()));
     EXPECT_GT(Access::restedFrames(moving.sp()), 0u);
@@ -169,6 +177,43 @@ TEST(ParameterGlide, MovingParametersAloneGiveTheSameValuesAndSamples) {
         std::cout << "ParameterGlide 0x" << std::hex << fingerprint << std::dec << "\n";
     } else {
         EXPECT_EQ(fingerprint, 0x457e992480f96daaull) << "the sound changed";
+    }
+}
+
+// Each continuous parameter in turn glides away from its Init value while a chord plays in the
+// lanes and nothing else moves: a value the lanes' frame reads but that does not make a new frame
+// leaves the frame behind its glide, and the samples differ.
+TEST(ParameterGlide, LanesFrameFollowsEveryGlideItReads) {
+    constexpr int64_t block = 256;
+    constexpr int64_t blocks = 24;
+    for (Parameter p : Parameter::allCases()) {
+        if (p.isDiscrete()) continue;
+        SCOPED_TRACE(std::string(p.name()));
+        const ParameterRange range = p.range();
+        EngineRig shortcut(rate);
+        EngineRig reference(rate);
+        Access::frameVersions(reference.sp()) = false;
+        std::vector<float> out;
+        std::vector<float> expected;
+        for (int64_t b = 0; b < blocks; ++b) {
+            std::vector<RenderCommand> events;
+            if (b == 0) {
+                events.push_back(parameter(0, P::unisonCount, 2.0f));
+                for (P wave : {P::osc1Wave, P::osc2Wave, P::osc3Wave}) events.push_back(parameter(0, wave, 1.0f));
+                for (int note : {48, 55}) events.push_back(noteOn(0, note));
+            }
+            if (b == 4) events.push_back(parameter(0, p, p.normalise(range.lower + 0.37f * (range.upper - range.lower))));
+            if (b == 6) {
+                for (int note : {60, 67}) events.push_back(noteOn(0, note));  // their envelopes start in the glide
+            }
+            shortcut.render(block, events);
+            reference.render(block, events);
+            out.insert(out.end(), shortcut.left.begin(), shortcut.left.end());
+            expected.insert(expected.end(), reference.left.begin(), reference.left.end());
+        }
+        std::size_t first = 0;
+        EXPECT_EQ(differingSamples(out, expected, first), 0u) << "first at frame " << first;
+        EXPECT_GT(Access::laneSamples(shortcut.sp()), 0u);
     }
 }
 
