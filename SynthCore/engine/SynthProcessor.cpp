@@ -362,7 +362,7 @@ void SynthProcessor::updateBeatValues(float beat) noexcept {
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
     const VoiceInputs inputs{
         p_.data(),        &bank,       target_.data(),   lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
-        discreteVersion_, wideVoices_, parameterVersion_, frameVersions_ ? frameVersion_ : 0};
+        discreteVersion_, wideVoices_, parameterVersion_, frameVersion_};
     if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);
@@ -396,7 +396,7 @@ void SynthProcessor::smoothParameters() noexcept {
     movingCount_ = kept;
     gliding_ = kept > 0;
     if (kept > 0) ++parameterVersion_;
-    if (framed) ++frameVersion_;
+    if (framed || (kept > 0 && !frameVersions_)) ++frameVersion_;
 }
 
 int SynthProcessor::polyphonyLimit() const noexcept { return clampInt(asInt(value(P::polyphony)), 1, voiceCount); }

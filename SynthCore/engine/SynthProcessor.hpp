@@ -205,7 +205,7 @@ private:
     // changed; readByFrame_ says which those are.
     uint64_t frameVersion_ = 1;
     std::array<bool, Parameter::count> readByFrame_{};
-    bool frameVersions_ = true;  // false: the lanes' frame follows every parameter version (the reference)
+    bool frameVersions_ = true;  // false: it changes with every parameter version (the reference)
     // The beat's values, and the parameter version and beat (its bits) they were worked out for.
     BeatValues beatValues_{};
     uint64_t beatValuesVersion_ = 0;
