@@ -154,12 +154,32 @@ void BM_IdleEngine(benchmark::State& state) {
     reportRealTime(state);
 }
 
+// The Init patch played by the sequencer's default steps, or arpeggiating four held keys, at
+// 150 BPM: gated notes starting, releasing and ending all the time.
+void sequenced(benchmark::State& state, std::vector<RenderCommand> start) {
+    auto sp = SynthProcessor::create(sampleRate);
+    Output out;
+    start.push_back(set(Parameter::bpm, 150.0f));
+    out.render(*sp, start);
+    for (auto _ : state) out.render(*sp);
+    reportRealTime(state);
+}
+
+void BM_InitPatch_Sequencer(benchmark::State& state) { sequenced(state, {set(Parameter::sequencerOn, 1.0f)}); }
+void BM_InitPatch_Arpeggiator(benchmark::State& state) {
+    std::vector<RenderCommand> start = chord(4);
+    start.push_back(set(Parameter::arpOn, 1.0f));
+    sequenced(state, start);
+}
+
 BENCHMARK(BM_InitPatch_1Voice);
 BENCHMARK(BM_InitPatch_24Voices);
 BENCHMARK(BM_WorstCase_24Voices);
 BENCHMARK(BM_FirstRenderWithFullResend);
 BENCHMARK(BM_IdleEngine);
 BENCHMARK(BM_InitPatch_NVoices)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Arg(20);
+BENCHMARK(BM_InitPatch_Sequencer);
+BENCHMARK(BM_InitPatch_Arpeggiator);
 
 }  // namespace
 

@@ -653,9 +653,45 @@ HWY_INLINE void envelopeStep(Row& stageRow, Row& valueRow, const Row& deltaRow, 
     st(stageRow, o, hn::IfThenElse(live, nextStage, stage));
 }
 
-// The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the three
-// envelopes step; a lane whose amplitude envelope went idle is marked ended, one whose control
-// block is due is marked due, and the control counter moves on.
+// Envelope::release in the lanes of `released`: an envelope attacking, decaying or sustaining falls
+// from its level over span samples.
+HWY_INLINE void envelopeRelease(Row& stageRow, const Row& valueRow, Row& deltaRow, std::size_t o, M released,
+                                float span) {
+    const V stage = ld(stageRow, o);
+    const V value = ld(valueRow, o);
+    const auto is = [&](Envelope::Stage st) { return stage == set(static_cast<float>(st)); };
+    const M falls = hn::And(released, hn::Or(hn::Or(is(Envelope::Stage::attack), is(Envelope::Stage::decay)),
+                                             is(Envelope::Stage::sustain)));
+    const V from = hn::IfThenElse(value < set(1e-5f), set(1e-5f), value);  // std::max(value, 1e-5f)
+    st(deltaRow, o, hn::IfThenElse(falls, from / set(span), ld(deltaRow, o)));
+    st(stageRow, o, hn::IfThenElse(falls, set(static_cast<float>(Envelope::Stage::release)), stage));
+}
+
+// Voice::beginSample's gate in the resident lanes not freshly loaded: counted down, and at 0 the
+// voice is released (Voice::release: a voice released before has its envelopes releasing or idle,
+// so they are left as they are). Sets attention where it releases a voice.
+HWY_INLINE void gateStep(VoiceLanes::Group& g, std::size_t o, const VoiceLanes::Frame& f, bool& attention) {
+    const D d;
+    const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), ld(g.resident, o) > hn::Zero(d));
+    const V gate = ld(g.gate, o);
+    const M counting = hn::And(live, gate >= set(1.0f));
+    if (hn::AllFalse(d, counting)) return;
+    const V remaining = gate - set(1.0f);
+    st(g.gate, o, hn::IfThenElse(counting, remaining, gate));
+    const M released = hn::And(counting, remaining == hn::Zero(d));
+    if (hn::AllFalse(d, released)) return;
+    envelopeRelease(g.ampStage, g.ampValue, g.ampDelta, o, released, f.releaseSpan[0]);
+    envelopeRelease(g.filterStage, g.filterValue, g.filterDelta, o, released, f.releaseSpan[1]);
+    envelopeRelease(g.auxStage, g.auxValue, g.auxDelta, o, released, f.releaseSpan[2]);
+    st(g.gateReleased, o, hn::IfThenElse(released, set(1.0f), ld(g.gateReleased, o)));
+    g.gated -= static_cast<int>(hn::CountTrue(d, released));
+    attention = true;
+}
+
+// The start of a sample of every resident lane not freshly loaded (Voice::beginSample): the gate
+// counts down and releases the voice at 0, the three envelopes step; a lane whose amplitude
+// envelope went idle is marked ended, one whose control block is due is marked due, and the
+// control counter moves on.
 // attention[i]: whether some lane of group i is ended or due. Returns whether some resident
 // lane's control block falls due in the next sample.
 bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
@@ -666,6 +702,7 @@ bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* a
         VoiceLanes::Group& g = groups[gi];
         attention[gi] = false;
         if (g.residentCount == 0) continue;
+        for (std::size_t o = 0; g.gated > 0 && o < VoiceLanes::width; o += n) gateStep(g, o, f, attention[gi]);
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
             const M live = hn::AndNot(ld(g.fresh, o) > hn::Zero(d), resident);
@@ -1080,8 +1117,8 @@ bool VoiceLanes::canLoad(const Voice& v, const float* p, const Frame& f) noexcep
     if (v.usesLivingMaterials || v.filterFade > 0.0f) return false;
     // Blends still moving (and the phase hand-over at their ends) play through the voice's own code.
     if (v.modeBlend1 != p[P::osc1Mode] || v.modeBlend2 != p[P::osc2Mode]) return false;
-    // An automatic release (a gate) plays through the voice's own code.
-    if (v.gateRemaining >= 1) return false;
+    // The gate counts down in a float row: whole numbers up to 2^24 are exact.
+    if (v.gateRemaining < -1 || v.gateRemaining > (int64_t{1} << 24)) return false;
     if (v.layerSpan_ < 0 || v.layerSpan_ > Voice::layerCount) return false;
     for (std::size_t s = 0; s < 3; ++s) {
         if (s < 2 && !f.analog[s]) continue;  // its oscillators do not run
@@ -1164,6 +1201,9 @@ void VoiceLanes::load(Voice& v, int index, int unison) noexcept {
     g.transitionL.v[lane] = v.transitionL;
     g.transitionR.v[lane] = v.transitionR;
     g.transientAge.v[lane] = static_cast<float>(std::min(v.transientAge, v.transientSamples_));
+    g.gate.v[lane] = static_cast<float>(v.gateRemaining);
+    if (v.gateRemaining >= 1) ++g.gated;
+    g.gateReleased.v[lane] = 0.0f;
     g.fmCarrierPhase.v[lane] = v.fmCarrierPhase;
     g.fmModPhase.v[lane] = v.fmModPhase;
     g.transientPhase.v[lane] = v.transientPhase;
@@ -1399,6 +1439,8 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     v.controlCounter = static_cast<int>(g.counter.v[lane]);
     v.crossfade = static_cast<int>(g.crossfade.v[lane]);
     if (v.transientAge < v.transientSamples_) v.transientAge = static_cast<int>(g.transientAge.v[lane]);
+    v.gateRemaining = static_cast<int64_t>(g.gate.v[lane]);
+    if (v.gateRemaining >= 1) --g.gated;
     v.fmCarrierPhase = g.fmCarrierPhase.v[lane];
     v.fmModPhase = g.fmModPhase.v[lane];
     v.transientPhase = g.transientPhase.v[lane];
@@ -1476,11 +1518,13 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     static constexpr int attacks[3] = {P::ampAttack, P::filterAttack, P::auxAttack};
     static constexpr int decays[3] = {P::ampDecay, P::filterDecay, P::auxDecay};
     static constexpr int sustains[3] = {P::ampSustain, P::filterSustain, P::auxSustain};
+    static constexpr int releases[3] = {P::ampRelease, P::filterRelease, P::auxRelease};
     for (std::size_t e = 0; e < 3; ++e) {
         const float sustain = p[sustains[e]];
         frame.sustain[e] = sustain;
         frame.attackStep[e] = 1.0f / std::max(p[attacks[e]] * sr, 1.0f);
         frame.decayStep[e] = (1.0f - sustain) / std::max(p[decays[e]] * sr, 1.0f);
+        frame.releaseSpan[e] = std::max(p[releases[e]] * sr, 1.0f);
     }
     frame_ = frame;
     frameSupported_ = supported;
@@ -1567,6 +1611,11 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
             for (std::size_t lane = 0; lane < static_cast<std::size_t>(width); ++lane) {
                 const std::size_t i = group * static_cast<std::size_t>(width) + lane;
                 if (i >= voices.size()) break;
+                if (g.gateReleased.v[lane] != 0.0f) {
+                    // The gate released the voice: the processor reads its flag to choose voices.
+                    g.gateReleased.v[lane] = 0.0f;
+                    voices[i].released = true;
+                }
                 if (g.ended.v[lane] == 0.0f && (!marked || g.due.v[lane] == 0.0f)) continue;
                 const int index = static_cast<int>(i);
                 Voice& v = voices[i];

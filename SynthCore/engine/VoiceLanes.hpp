@@ -117,6 +117,9 @@ public:
         // the takeover fade, the transient's age and the settings of the output gain.
         Row ampStage, ampValue, ampDelta, filterStage, filterValue, filterDelta, auxStage, auxValue, auxDelta;
         Row counter, crossfade, transitionL, transitionR, transientAge;
+        // The gate's countdown to an automatic release (-1: none), and 1 where it released the
+        // voice in this sample, until the voice's released flag is set.
+        Row gate, gateReleased;
         Row accent, velocity, ampMod;  // 1.22 or 1; 0.25 + 0.75 × velocity; ampMod held to 0...2
         Control control;
         Row outL, outR;
@@ -128,6 +131,7 @@ public:
         int32_t downPos = 0;
         int residentCount = 0;
         int lanesInUse = 0;  // one past the last lane that holds its voice
+        int gated = 0;       // resident lanes whose gate still counts down
         // Some lane's slot or layer frequencies were set since the last sample, so the
         // oscillators' increments are worked out again.
         bool tuningChanged = true;
@@ -154,6 +158,7 @@ public:
         float driveGain, makeup;
         // Envelope::step's increments for the amplitude, filter and aux envelopes.
         float attackStep[3], decayStep[3], sustain[3];
+        float releaseSpan[3];  // Envelope::release's divisor: the release time in samples, at least 1
         float transientSamples, transientLength;
         // Slots 1 and 2: the blend every resident voice has reached (0 analog ... 1 wavetable),
         // whether each source plays, and the wavetable settings before the voices' modulation.

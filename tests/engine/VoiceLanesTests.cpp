@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "SynthCore/factory/FactoryPresets.hpp"
-#include "engine/EngineRig.hpp"
+#include "engine/FeatureRig.hpp"
 
 namespace nolve {
 namespace {
@@ -68,6 +68,8 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},
         {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
         {"LivingMaterialsLone", 0xc67c54d8d49be7fcull},
+        {"SequencerArticulations", 0x794fda18820e844bull}, {"MonoSequence", 0x15bdf862ecd31e01ull},
+        {"ArpeggiatorGates", 0x7bf6f0a82e82de9ull},
     };
     const auto found = fingerprints.find(name);
     return found == fingerprints.end() ? 0 : found->second;
@@ -96,6 +98,23 @@ std::vector<RenderCommand> with(std::vector<RenderCommand> a, const std::vector<
 }
 
 std::vector<RenderCommand> nothing(int) { return {}; }
+
+// Sixteen sequencer steps with gates from short to tied, ratchets, delays, slides, accents,
+// cutoff locks, a rest and a step of low probability, at eight steps a beat.
+std::vector<RenderCommand> articulatedSequence(float bpm) {
+    std::vector<RenderCommand> e{parameter(0, P::bpm, bpm), parameter(0, P::division, 2.0f)};
+    for (int i = 0; i < 16; ++i) {
+        const float gate = 0.05f + 0.13f * static_cast<float>(i % 8);
+        const float ratchets = static_cast<float>(1 + (i * 3) % 4);
+        const int flags = (i % 5 == 2 ? 1 : 0) | (i % 4 == 1 ? 2 : 0) | (i % 3 == 0 ? 4 : 0);
+        e.push_back(sequenceStep(i, static_cast<float>((i * 5) % 13) - 4.0f, 0.4f + 0.04f * static_cast<float>(i),
+                                 gate, i != 11));
+        e.push_back(stepTiming(i, i == 7 ? 0.5f : 1.0f, ratchets, i % 6 == 4 ? 0.3f : 0.0f));
+        e.push_back(articulation(i, flags, 0.5f * static_cast<float>(i % 5) - 1.0f));
+    }
+    e.push_back(parameter(0, P::sequencerOn, 1.0f));
+    return e;
+}
 
 const std::vector<Performance>& performances() {
     static const std::vector<Performance> all{
@@ -418,6 +437,49 @@ const std::vector<Performance>& performances() {
          with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 200.0f), parameter(0, P::arpOctaves, 3.0f)},
               chord(3, 48, 4)),
          nothing},
+        // Gated sequencer notes with every articulation, their releases short and long, the filter
+        // envelope and resonance under the cutoff locks and accents: the gates run out in the lanes.
+        {"SequencerArticulations",
+         with({parameter(0, P::ampRelease, 0.02f), parameter(0, P::filterRelease, 0.3f), parameter(0, P::auxRelease, 0.01f),
+               parameter(0, P::filterEnvelope, 0.5f), parameter(0, P::resonance, 0.6f), parameter(0, P::unisonCount, 2.0f),
+               parameter(0, P::mod1Source, 4.0f), parameter(0, P::mod1Destination, 1.0f), parameter(0, P::mod1Amount, 0.4f)},
+              articulatedSequence(200.0f)),
+         [](int block) {
+             // A release time that moves, then a keyboard chord over the sequence.
+             if (block == 20) return std::vector<RenderCommand>{parameter(100, P::ampRelease, 0.2f)};
+             if (block == 35) return chord(3, 60, 4, 40);
+             return std::vector<RenderCommand>{};
+         },
+         60, true, 240000, false, true},
+        // The sequence on one voice with legato: ties and slides carry the sounding note on, gliding.
+        {"MonoSequence",
+         with({parameter(0, P::polyphony, 1.0f), parameter(0, P::legato, 1.0f), parameter(0, P::ampSustain, 0.5f),
+               parameter(0, P::ampRelease, 0.05f)},
+              articulatedSequence(170.0f)),
+         nothing, 50, true, 50 * 500, false, true},
+        // A pattern of arpeggio steps with their own gates, velocities and rests over held keys, a
+        // short release, then the keys let go while the last notes' gates run out.
+        {"ArpeggiatorGates",
+         with({parameter(0, P::arpOn, 1.0f), parameter(0, P::bpm, 190.0f), parameter(0, P::division, 2.0f),
+               parameter(0, P::arpMode, 4.0f), parameter(0, P::arpOctaves, 2.0f), parameter(0, P::arpGate, 0.35f),
+               parameter(0, P::ampRelease, 0.03f), event(0, CommandKind::setArpLength, 0, 6.0f),
+               event(0, CommandKind::setArpStep, 0, 0.0f, 0.0f, 1.0f, 1.0f),
+               event(0, CommandKind::setArpStep, 1, 2.0f, 1.0f, 0.6f, 0.5f),
+               event(0, CommandKind::setArpStep, 2, 1.0f, 0.0f, 0.8f, 2.0f),
+               event(0, CommandKind::setArpStep, 3, 3.0f, 1.0f, 0.5f, 0.2f),
+               event(0, CommandKind::setArpStepEnabled, 4, 0.0f),
+               event(0, CommandKind::setArpStep, 5, 0.0f, 1.0f, 0.9f, 1.5f)},
+              chord(4, 45, 5)),
+         [](int block) {
+             if (block == 25) return std::vector<RenderCommand>{parameter(0, P::arpMode, 2.0f)};
+             if (block == 40) {
+                 std::vector<RenderCommand> e;
+                 for (int n = 0; n < 4; ++n) e.push_back(noteOff(10 * n, 45 + 5 * n));
+                 return e;
+             }
+             return std::vector<RenderCommand>{};
+         },
+         50, true, 19000},
     };
     return all;
 }
