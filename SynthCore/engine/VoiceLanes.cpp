@@ -1479,7 +1479,8 @@ void VoiceLanes::evictAll(VoicePool voices) noexcept {
 }
 
 bool VoiceLanes::readByFrame(int parameter) noexcept {
-    // Every parameter updateFrame reads, frameSupported's and controlRoutes' included.
+    // Every parameter updateFrame reads, frameSupported's and controlRoutes' included: a read
+    // added there goes here too.
     static constexpr int read[] = {
         P::osc1Mode,        P::osc2Mode,        P::sync,            P::ringMix,         P::fmMix,
         P::fmRatio,         P::fmIndex,         P::transientMix,    P::osc1Wave,        P::osc2Wave,
@@ -1490,8 +1491,9 @@ bool VoiceLanes::readByFrame(int parameter) noexcept {
         P::osc1Position,    P::osc2Position,    P::osc1WarpAmount,  P::osc2WarpAmount,  P::macroProfile,
         P::macroEdge,       P::drive,           P::ampAttack,       P::filterAttack,    P::auxAttack,
         P::ampDecay,        P::filterDecay,     P::auxDecay,        P::ampSustain,      P::filterSustain,
-        P::auxSustain,      P::mod1Source,      P::mod2Source,      P::mod3Source,      P::mod4Source,
-        P::mod1Destination, P::mod2Destination, P::mod3Destination, P::mod4Destination, P::filterType};
+        P::auxSustain,      P::ampRelease,      P::filterRelease,   P::auxRelease,      P::mod1Source,
+        P::mod2Source,      P::mod3Source,      P::mod4Source,      P::mod1Destination, P::mod2Destination,
+        P::mod3Destination, P::mod4Destination, P::filterType};
     return std::find(std::begin(read), std::end(read), parameter) != std::end(read);
 }
 

@@ -180,9 +180,10 @@ TEST(ParameterGlide, MovingParametersAloneGiveTheSameValuesAndSamples) {
     }
 }
 
-// Each continuous parameter in turn glides away from its Init value while a chord plays in the
-// lanes and nothing else moves: a value the lanes' frame reads but that does not make a new frame
-// leaves the frame behind its glide, and the samples differ.
+// Each continuous parameter in turn glides away from its Init value while a chord and the
+// arpeggiator's gated notes play in the lanes and nothing else moves: a value the lanes' frame
+// reads but that does not make a new frame leaves the frame behind its glide, and the samples
+// differ.
 TEST(ParameterGlide, LanesFrameFollowsEveryGlideItReads) {
     constexpr int64_t block = 256;
     constexpr int64_t blocks = 24;
@@ -201,6 +202,10 @@ TEST(ParameterGlide, LanesFrameFollowsEveryGlideItReads) {
                 events.push_back(parameter(0, P::unisonCount, 2.0f));
                 for (P wave : {P::osc1Wave, P::osc2Wave, P::osc3Wave}) events.push_back(parameter(0, wave, 1.0f));
                 for (int note : {48, 55}) events.push_back(noteOn(0, note));
+            }
+            if (b == 2) {
+                events.push_back(parameter(0, P::division, 2.0f));
+                events.push_back(parameter(0, P::arpOn, 1.0f));
             }
             if (b == 4) events.push_back(parameter(0, p, p.normalise(range.lower + 0.37f * (range.upper - range.lower))));
             if (b == 6) {
