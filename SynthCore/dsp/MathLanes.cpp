@@ -35,8 +35,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 
 #include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Denormals.hpp"
@@ -368,33 +373,49 @@ std::atomic<bool>& scalarForced() {
     return forced;
 }
 
-// The i-th of the check's arguments: bit patterns spread over the whole range, the values at and
-// beside every threshold the functions branch on, a sweep over their ordinary ranges, and the
-// oscillators' sine arguments 2 pi t over the cycle (the quadrants' edges among them).
+// The check's arguments: bit patterns spread over the whole range, the values at and beside every
+// threshold the functions branch on, a sweep over their ordinary ranges, the oscillators' sine
+// arguments 2 pi t over the cycle (the quadrants' edges among them), and the arguments at which the
+// library's own variants part.
 constexpr uint32_t checkThresholds[] = {
     0x00000000u, 0x00000001u, 0x007fffffu, 0x00800000u, 0x39000000u, 0x39800000u, 0x3f2ca140u, 0x3f490fdau,
     0x3fc90fdbu, 0x4016cbe4u, 0x40490fdbu, 0x4096cbe4u, 0x40c90fdbu, 0x42b00000u, 0x42b17217u, 0x42cff1b4u,
     0x42ce8ecfu, 0x42f00000u, 0x43000000u, 0x43150000u, 0x43160000u, 0x7f7fffffu, 0x7f800000u, 0x7f800001u,
     0x7fc00000u, 0x7fffffffu,
 };
-constexpr std::size_t checkStrided = 4096;
-constexpr std::size_t checkNear = std::size(checkThresholds) * 10;
-constexpr std::size_t checkSweep = 4096;
-constexpr std::size_t checkCycle = 4096;
-constexpr std::size_t checkCount = checkStrided + checkNear + checkSweep + checkCycle;
+// Every float at which glibc 2.36's expf or sinf (with its negative) gives other bits in its
+// fused-multiply-add variant than in its SSE2 one, found by running both over all 2^32 floats
+// (its exp2f and tanf agree everywhere). Only these tell the variant the vectors copy from the
+// other one, so both checks carry them.
+constexpr uint32_t variantArguments[] = {
+    0x4202422fu, 0xc27c65d9u,                                                      // expf
+    0x4255b0a9u, 0x42a35c07u, 0x42a35d44u, 0x42a97360u, 0x42cf5854u, 0x42e87a55u,  // sinf
+};
 
-float checkArgument(std::size_t i) {
+struct CheckPlan {
+    std::size_t strided, sweep, cycle;
+};
+constexpr std::size_t checkNear = std::size(checkThresholds) * 10;
+constexpr std::size_t checkVariants = std::size(variantArguments) * 2;
+constexpr CheckPlan fullCheck{4096, 4096, 4096};
+constexpr CheckPlan spotCheck{64, 128, 128};
+
+constexpr std::size_t checkCount(const CheckPlan& plan) {
+    return plan.strided + checkNear + checkVariants + plan.sweep + plan.cycle;
+}
+
+float checkArgument(const CheckPlan& plan, std::size_t i) {
     uint32_t bits;
-    if (i < checkStrided) {
-        bits = uint32_t(i) * 1048573u;
-    } else if (i < checkStrided + checkNear) {
-        const std::size_t j = i - checkStrided;
-        bits = (checkThresholds[j / 10] + uint32_t(j % 5) - 2u) | (j % 10 >= 5 ? 0x80000000u : 0u);
-    } else if (i < checkStrided + checkNear + checkSweep) {
-        const float x = -160.0f + 300.0f * static_cast<float>(i - checkStrided - checkNear) / float(checkSweep);
-        return x;
+    if (i < plan.strided) {
+        bits = uint32_t(i) * (uint32_t(4096 / plan.strided) * 1048573u);
+    } else if ((i -= plan.strided) < checkNear) {
+        bits = (checkThresholds[i / 10] + uint32_t(i % 5) - 2u) | (i % 10 >= 5 ? 0x80000000u : 0u);
+    } else if ((i -= checkNear) < checkVariants) {
+        bits = variantArguments[i / 2] ^ (i % 2 == 1 ? 0x80000000u : 0u);
+    } else if ((i -= checkVariants) < plan.sweep) {
+        return -160.0f + 300.0f * static_cast<float>(i) / float(plan.sweep);
     } else {
-        const float t = static_cast<float>(i - checkStrided - checkNear - checkSweep) / float(checkCycle);
+        const float t = static_cast<float>(i - plan.sweep) / float(plan.cycle);
         return twoPiSixDigits * t;
     }
     float x;
@@ -402,13 +423,14 @@ float checkArgument(std::size_t i) {
     return x;
 }
 
-bool sameAsScalar(void (*lanes)(float*, std::size_t), void (*scalar)(float*, std::size_t)) {
+bool sameAsScalar(const CheckPlan& plan, void (*lanes)(float*, std::size_t), void (*scalar)(float*, std::size_t)) {
     constexpr std::size_t chunk = 64;
-    for (std::size_t start = 0; start < checkCount; start += chunk) {
-        const std::size_t here = checkCount - start < chunk ? checkCount - start : chunk;
+    const std::size_t count = checkCount(plan);
+    for (std::size_t start = 0; start < count; start += chunk) {
+        const std::size_t here = count - start < chunk ? count - start : chunk;
         float vector[chunk];
         float reference[chunk];
-        for (std::size_t i = 0; i < here; ++i) vector[i] = reference[i] = checkArgument(start + i);
+        for (std::size_t i = 0; i < here; ++i) vector[i] = reference[i] = checkArgument(plan, start + i);
         lanes(vector, here);
         scalar(reference, here);
         if (std::memcmp(vector, reference, here * sizeof(float)) != 0) return false;
@@ -429,17 +451,51 @@ bool inBothModes(Same same) {
     return same();
 }
 
-bool vectorsAgree() {
-    static const bool agree = inBothModes([] {
-        return sameAsScalar(exp2Vector, math_lanes::exp2Scalar) && sameAsScalar(expVector, math_lanes::expScalar) &&
-               sameAsScalar(tanVector, math_lanes::tanScalar);
+// Whether the C library is the one the vectors copy, in the variant they copy: glibc of the version
+// this was built against (the tests, run with it, compare the vectors with it on every value they
+// cover, on every target), on a processor with FMA and AVX2, on which its ifunc picks the
+// fused-multiply-add expf, exp2f and sinf (tanf has one variant). The spot check then confirms the
+// choice: a variant masked by the library's tunables gives other bits at its variant arguments.
+// Anything else gets the full check.
+bool knownLibrary() {
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__i386__))
+    const char* version = gnu_get_libc_version();
+    char* end = nullptr;
+    const long major = std::strtol(version, &end, 10);
+    if (end == nullptr || *end != '.') return false;
+    const long minor = std::strtol(end + 1, &end, 10);
+    return major == __GLIBC__ && minor == __GLIBC_MINOR__ && __builtin_cpu_supports("fma") &&
+           __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool vectorsAgreeOn(const CheckPlan& plan) {
+    return inBothModes([&] {
+        return sameAsScalar(plan, exp2Vector, math_lanes::exp2Scalar) &&
+               sameAsScalar(plan, expVector, math_lanes::expScalar) &&
+               sameAsScalar(plan, tanVector, math_lanes::tanScalar);
     });
-    return agree;
 }
 
 // The sine is checked on its own, so that a library whose sinf differs keeps the other vectors.
+bool sineVectorsAgreeOn(const CheckPlan& plan) {
+    return inBothModes([&] { return sameAsScalar(plan, sinVector, math_lanes::sinScalar); });
+}
+
+const CheckPlan& checkPlan() {
+    static const CheckPlan& plan = knownLibrary() ? spotCheck : fullCheck;
+    return plan;
+}
+
+bool vectorsAgree() {
+    static const bool agree = vectorsAgreeOn(checkPlan());
+    return agree;
+}
+
 bool sineVectorsAgree() {
-    static const bool agree = inBothModes([] { return sameAsScalar(sinVector, math_lanes::sinScalar); });
+    static const bool agree = sineVectorsAgreeOn(checkPlan());
     return agree;
 }
 
@@ -487,6 +543,8 @@ void prepareMathLanes() noexcept {
 bool mathLanesPassedCheck() noexcept { return vectorsAgree() && sineVectorsAgree(); }
 
 void useScalarMathLanesForTest(bool scalar) noexcept { scalarForced().store(scalar, std::memory_order_relaxed); }
+
+bool mathLanesPassFullCheckForTest() noexcept { return vectorsAgreeOn(fullCheck) && sineVectorsAgreeOn(fullCheck); }
 
 }  // namespace nolve
 

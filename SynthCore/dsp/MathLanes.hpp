@@ -5,7 +5,8 @@
 // The vectors reproduce the system C library's own operation sequence (glibc's exp2f, expf and
 // sinf in their fused-multiply-add variants, its tanf); a check against the scalar calls at
 // preparation sends a function, for good, to a loop over the scalar calls if any result differs
-// (another library).
+// (another library or variant). With the library and processor the vectors were tested on, a short
+// spot check serves; elsewhere a thorough one.
 
 #include <cstddef>
 
@@ -24,6 +25,10 @@ void prepareMathLanes() noexcept;
 
 // Whether the check found the vectors equal to the scalar calls (if not, the scalar loop serves).
 bool mathLanesPassedCheck() noexcept;
+
+// Tests only: whether the vectors pass the thorough check, which serves where the library or the
+// processor is not the one the vectors were tested on.
+bool mathLanesPassFullCheckForTest() noexcept;
 
 // Tests only: true sends every function to the scalar fallback, false back to the checked choice.
 void useScalarMathLanesForTest(bool scalar) noexcept;

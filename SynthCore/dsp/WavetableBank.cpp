@@ -6,6 +6,7 @@
 #include "SynthCore/base/AudioConstants.hpp"
 #include "SynthCore/base/Numeric.hpp"
 #include "SynthCore/dsp/FFT.hpp"
+#include "SynthCore/dsp/MathLanes.hpp"
 
 namespace nolve {
 
@@ -19,15 +20,17 @@ constexpr int32_t highestHarmonic = 32;  // the highest any factory recipe uses
 struct HarmonicSines {
     std::vector<float> values;  // [j - 1][i]
 
+    // sinInPlace gives std::sin's bits for every argument, many at a time.
     HarmonicSines() : values(static_cast<std::size_t>(highestHarmonic) * cycle) {
         for (int32_t j = 1; j <= highestHarmonic; ++j) {
             const float fj = static_cast<float>(j);
             float* row = values.data() + static_cast<std::size_t>(j - 1) * cycle;
             for (std::size_t i = 0; i < cycle; ++i) {
                 const float theta = static_cast<float>(i) * 0.0009765625f * twoPiSixDigits;
-                row[i] = std::sin(fj * theta);  // 1 × theta is theta: harmonic 1 is sin(theta) itself
+                row[i] = fj * theta;  // 1 × theta is theta: harmonic 1 is sin(theta) itself
             }
         }
+        sinInPlace(values.data(), values.size());
     }
 
     const float* harmonic(int32_t j) const { return values.data() + static_cast<std::size_t>(j - 1) * cycle; }

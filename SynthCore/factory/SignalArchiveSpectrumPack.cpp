@@ -68,18 +68,25 @@ Wavetable makeArchiveDrawbars() {
     Wavetable table;
     table.name = "Archive Drawbars";
     table.id = *id;
+    // The harmonics' sines, the same for every frame: [k - 1][i].
+    constexpr std::size_t cycle = Wavetable::cycleSize;
+    std::vector<float> sines(8 * cycle);
+    for (std::size_t i = 0; i < cycle; ++i) {
+        const float t = (float(i) * twoPiSixDigits) * 0.0009765625f;
+        sines[i] = std::sin(t);
+        for (int32_t k = 2; k <= 8; ++k) {
+            const float kt = k == 2 ? t + t : t * float(k);
+            sines[static_cast<std::size_t>(k - 1) * cycle + i] = std::sin(kt);
+        }
+    }
     table.frames.reserve(Wavetable::frameCount);
     for (int32_t f = 0; f < Wavetable::frameCount; ++f) {
         const float scale = float(f) * 0.035f + 0.82f;
-        std::vector<float> frame(Wavetable::cycleSize);
-        for (int32_t i = 0; i < Wavetable::cycleSize; ++i) {
-            const float t = (float(i) * twoPiSixDigits) * 0.0009765625f;
-            float sum = std::sin(t) * levels[0];  // the fundamental stays at its level
-            for (int32_t k = 2; k <= 8; ++k) {
-                const float kt = k == 2 ? t + t : t * float(k);
-                sum += (std::sin(kt) * levels[k - 1]) * scale;
-            }
-            frame[static_cast<std::size_t>(i)] = 0.5f * sum;
+        std::vector<float> frame(cycle);
+        for (std::size_t i = 0; i < cycle; ++i) {
+            float sum = sines[i] * levels[0];  // the fundamental stays at its level
+            for (std::size_t k = 2; k <= 8; ++k) sum += (sines[(k - 1) * cycle + i] * levels[k - 1]) * scale;
+            frame[i] = 0.5f * sum;
         }
         table.frames.push_back(std::move(frame));
     }

@@ -58,6 +58,8 @@ std::vector<float> arguments() {
         0x43000000u, 0x43150000u, 0x43160000u,                            // exp2: 128, 149, 150
         0x3c000000u, 0x3c800000u, 0x3f800000u,                            // 1/128, 1/64, 1
         0x7f7fffffu, 0x7f800000u, 0x7f800001u, 0x7fc00000u, 0x7fffffffu,  // huge, infinity, NaNs
+        0x4202422fu, 0xc27c65d9u, 0x4255b0a9u, 0x42a35c07u, 0x42a35d44u,  // where the library's FMA
+        0x42a97360u, 0x42cf5854u, 0x42e87a55u,                            // and SSE2 expf, sinf part
     };
     for (const uint32_t t : thresholds) {
         for (const uint32_t sign : {0u, 0x80000000u}) {
@@ -169,6 +171,7 @@ TEST(MathLanes, RunsOfAnyLengthLeaveTheRestAlone) {
 TEST(MathLanes, TheVectorsPassTheCheckWithThisLibrary) {
     prepareMathLanes();
     EXPECT_TRUE(mathLanesPassedCheck());
+    EXPECT_TRUE(mathLanesPassFullCheckForTest());
 }
 #endif
 

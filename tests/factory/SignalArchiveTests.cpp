@@ -3,6 +3,7 @@
 #include "factory/PackLookups.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -479,6 +480,21 @@ TEST(ArchiveSpectrum, OrganSparkCarriesTheDrawbarTable) {
     EXPECT_NEAR(peak(bright), 0.8057f, 1e-4f);
     // The brighter frames only add upper harmonics: each frame is louder than the one before.
     for (std::size_t f = 1; f < 8; ++f) EXPECT_GT(peak(table.frames[f]), peak(table.frames[f - 1])) << f;
+}
+
+// Pins every sample of the organ's table, taken from the code before its building was optimised.
+TEST(ArchiveSpectrum, DrawbarFramesMatchTheirFingerprint) {
+    uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the samples' bits
+    for (const std::vector<float>& frame : IconicCompletion::archiveDrawbars().frames) {
+        for (const float x : frame) {
+            uint32_t bits = std::bit_cast<uint32_t>(x);
+            for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
+                hash ^= bits & 0xffu;
+                hash *= 0x100000001b3ull;
+            }
+        }
+    }
+    EXPECT_EQ(hash, 0x31978ab98ba5c6bull) << "the table's samples changed";
 }
 
 TEST(ArchiveSpectrum, OrganSparkKeepsItsTableThroughJson) {
