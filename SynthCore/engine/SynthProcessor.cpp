@@ -99,6 +99,8 @@ SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std:
         target_[i] = init.values.at(i);
         const Parameter parameter(static_cast<Parameter::Case>(i));
         glideRate_[i] = parameter.isDiscrete() ? 0.0f : smoothing_;
+        markMoving(i);
+        readByFrame_[i] = VoiceLanes::readByFrame(static_cast<int>(i));
     }
     for (std::size_t i = 0; i < steps_.size(); ++i) steps_[i] = init.steps.at(i);
     const ArpPattern& firstPattern = FactoryArps::all().front();
@@ -360,7 +362,7 @@ void SynthProcessor::updateBeatValues(float beat) noexcept {
 StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
     const VoiceInputs inputs{
         p_.data(),        &bank,       target_.data(),   lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
-        discreteVersion_, wideVoices_, parameterVersion_};
+        discreteVersion_, wideVoices_, parameterVersion_, frameVersion_};
     if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
     StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
                                   : renderVoicePool(voices_, inputs, filterLanes_);
@@ -371,18 +373,30 @@ StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, 
 }
 
 void SynthProcessor::smoothParameters() noexcept {
-    // One one-pole step for every parameter: the discrete ones have a rate of 0 and equal their
-    // targets, so they stay as they are. Once no value moves any more, nothing will until a
-    // target changes, and the step is skipped.
-    bool moved = false;
-    for (std::size_t i = 0; i < p_.size(); ++i) {
+    // One one-pole step for every parameter that may still move: the discrete ones have a rate of
+    // 0 and equal their targets, so they stay as they are. Once no value moves any more, nothing
+    // will until a target changes, and the step is skipped.
+    if (fullGlide_) {
+        for (std::size_t i = 0; i < p_.size(); ++i) markMoving(i);
+    }
+    int kept = 0;
+    bool framed = false;
+    for (int j = 0; j < movingCount_; ++j) {
+        const std::size_t i = moving_[static_cast<std::size_t>(j)];
         const float before = p_[i];
         const float after = before + glideRate_[i] * (target_[i] - before);
-        moved |= after != before;
         p_[i] = after;
+        if (after != before) {
+            moving_[static_cast<std::size_t>(kept++)] = static_cast<uint8_t>(i);
+            framed = framed || readByFrame_[i];
+        } else {
+            listed_[i] = false;
+        }
     }
-    gliding_ = moved;
-    if (moved) ++parameterVersion_;
+    movingCount_ = kept;
+    gliding_ = kept > 0;
+    if (kept > 0) ++parameterVersion_;
+    if (framed || (kept > 0 && !frameVersions_)) ++frameVersion_;
 }
 
 int SynthProcessor::polyphonyLimit() const noexcept { return clampInt(asInt(value(P::polyphony)), 1, voiceCount); }
@@ -470,7 +484,9 @@ void SynthProcessor::setParameter(int32_t index, float newValue) noexcept {
     const auto slot = static_cast<std::size_t>(index);
     const float old = target_[slot];
     target_[slot] = newValue;
+    markMoving(slot);
     ++parameterVersion_;
+    ++frameVersion_;
     if (glideRate_[slot] == 0.0f) {
         p_[slot] = newValue;  // discrete: at once
         ++discreteVersion_;

@@ -103,6 +103,11 @@ private:
     int64_t dueFrame(const SynthCommand& command, uint64_t windowStart, uint64_t elapsed,
                      int64_t frames) const noexcept;
     void smoothParameters() noexcept;
+    void markMoving(std::size_t slot) noexcept {
+        if (listed_[slot]) return;
+        listed_[slot] = true;
+        moving_[static_cast<std::size_t>(movingCount_++)] = static_cast<uint8_t>(slot);
+    }
     // Whether nothing sounds and the effects and DC blocker hold only +0, at settings under which
     // zeros in give zeros out; the DC blocker, the cheapest to fail while something sounds, first.
     bool dcBlockerAtRest() const noexcept {
@@ -185,8 +190,22 @@ private:
     // ones, 0 for the discrete ones (whose value never differs from their target).
     std::array<float, Parameter::count> glideRate_{};
     bool gliding_ = false;           // some continuous parameter has not yet come to rest
+    // The parameters that may still move, each listed once. The step is a function of value,
+    // target and rate alone, so a value it left unchanged is a fixed point until its target is
+    // set again: only the listed ones are stepped, and a parameter leaves the list at a step that
+    // leaves it unchanged. Every parameter starts listed, as the first step takes them all.
+    static_assert(Parameter::count <= 256, "a listed parameter's index is one byte");
+    std::array<uint8_t, Parameter::count> moving_{};
+    std::array<bool, Parameter::count> listed_{};
+    int movingCount_ = 0;
+    bool fullGlide_ = false;         // true: every step takes all parameters (the reference)
     uint64_t discreteVersion_ = 1;   // changes with every command to a discrete parameter
     uint64_t parameterVersion_ = 1;  // changes whenever any current value may have changed
+    // Changes with every command and whenever a value the voice lanes' frame reads may have
+    // changed; readByFrame_ says which those are.
+    uint64_t frameVersion_ = 1;
+    std::array<bool, Parameter::count> readByFrame_{};
+    bool frameVersions_ = true;  // false: it changes with every parameter version (the reference)
     // The beat's values, and the parameter version and beat (its bits) they were worked out for.
     BeatValues beatValues_{};
     uint64_t beatValuesVersion_ = 0;

@@ -260,6 +260,9 @@ struct VoiceInputs {
     bool wide;  // the voices' own code runs its AVX2 compile (filterLanesWide())
     // Changes whenever a parameter's current value may have changed (0: unknown, every frame).
     uint64_t parameterVersion = 0;
+    // Changes whenever a parameter VoiceLanes::readByFrame names, or a discrete one, may have
+    // changed (0: with every parameter version).
+    uint64_t frameVersion = 0;
 };
 
 // One frame of a pool of voices: every active voice renders its sample as Voice::render would,

@@ -1052,6 +1052,7 @@ HWY_AFTER_NAMESPACE();
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "SynthCore/model/Parameter.hpp"
 
@@ -1534,6 +1535,25 @@ void VoiceLanes::evictAll(VoicePool voices) noexcept {
     for (int i = 0; i < poolVoiceCount; ++i) evict(voices, i);
 }
 
+bool VoiceLanes::readByFrame(int parameter) noexcept {
+    // Every parameter updateFrame reads, frameSupported's and controlRoutes' included: a read
+    // added there goes here too.
+    static constexpr int read[] = {
+        P::osc1Mode,        P::osc2Mode,        P::sync,            P::ringMix,         P::fmMix,
+        P::fmRatio,         P::fmIndex,         P::transientMix,    P::osc1Wave,        P::osc2Wave,
+        P::osc3Wave,        P::osc1WaveB,       P::osc2WaveB,       P::osc3WaveB,       P::osc1Width,
+        P::osc2Width,       P::osc3Width,       P::osc1Morph,       P::osc2Morph,       P::osc3Morph,
+        P::osc1Level,       P::osc2Level,       P::osc3Level,       P::unisonCount,     P::osc1TableA,
+        P::osc2TableA,      P::osc1TableB,      P::osc2TableB,      P::osc1WarpMode,    P::osc2WarpMode,
+        P::osc1Position,    P::osc2Position,    P::osc1WarpAmount,  P::osc2WarpAmount,  P::macroProfile,
+        P::macroEdge,       P::drive,           P::ampAttack,       P::filterAttack,    P::auxAttack,
+        P::ampDecay,        P::filterDecay,     P::auxDecay,        P::ampSustain,      P::filterSustain,
+        P::auxSustain,      P::ampRelease,      P::filterRelease,   P::auxRelease,      P::mod1Source,
+        P::mod2Source,      P::mod3Source,      P::mod4Source,      P::mod1Destination, P::mod2Destination,
+        P::mod3Destination, P::mod4Destination, P::filterType};
+    return std::find(std::begin(read), std::end(read), parameter) != std::end(read);
+}
+
 void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discreteVersion) noexcept {
     Frame frame{};
     const bool supported = frameSupported(p, discreteVersion, frame);
@@ -1574,9 +1594,13 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
 StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
     if (candidateCount_ == 0) return {0.0f, 0.0f};  // no voice playing
     const float* p = in.parameters;
-    // What the frame takes from the parameters, read again only when one may have changed.
-    if (in.parameterVersion == 0 || in.parameterVersion != frameParameters_) {
+    // What the frame takes from the parameters, read again only when one it reads may have
+    // changed; a frame the kernel cannot go on with is made again at every change, as it evicts.
+    if (in.parameterVersion == 0 ||
+        (in.parameterVersion != frameParameters_ &&
+         (!frameSupported_ || in.frameVersion == 0 || in.frameVersion != frameInputs_))) {
         frameParameters_ = in.parameterVersion;
+        frameInputs_ = in.frameVersion;
         updateFrame(voices, p, in.discreteVersion);
     }
     frame_.bank = in.bank;

@@ -171,6 +171,10 @@ public:
         bool sine, noise;
     };
 
+    // Whether the frame reads the parameter (frameSupported, the envelopes' steps and the
+    // routes): a frame is made again only when one of these or a discrete one may have changed.
+    static bool readByFrame(int parameter) noexcept;
+
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
     StereoFrame render(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
 
@@ -225,6 +229,7 @@ private:
     Frame frame_{};
     bool frameSupported_ = false;
     uint64_t frameParameters_ = 0;  // the parameter version frame_ was made from
+    uint64_t frameInputs_ = 0;      // and the version of the parameters it reads
     Voice::ControlRoutes routes_{};
     // What the frame takes from the discrete parameters, converted again only when one changes.
     uint64_t frameVersion_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,6 +33,11 @@ struct SynthProcessorTestAccess {
     static float target(const SynthProcessor& s, Parameter p) { return s.targetValue(p); }
     static const std::array<float, Parameter::count>& glideRates(const SynthProcessor& s) { return s.glideRate_; }
     static float smoothing(const SynthProcessor& s) { return s.smoothing_; }
+    static const std::array<float, Parameter::count>& currentValues(const SynthProcessor& s) { return s.p_; }
+    // true: every glide step takes every parameter, the reference of stepping the moving ones.
+    static bool& fullGlide(SynthProcessor& s) { return s.fullGlide_; }
+    // false: the voice lanes' frame is made again at every parameter version (the reference).
+    static bool& frameVersions(SynthProcessor& s) { return s.frameVersions_; }
     static bool held(const SynthProcessor& s, int key) { return s.held_.at(static_cast<std::size_t>(key)); }
     static bool down(const SynthProcessor& s, int key) { return s.down_.at(static_cast<std::size_t>(key)); }
     static float notePressure(const SynthProcessor& s, int key) {
