@@ -88,15 +88,13 @@ void BM_Wavetable_24Voices_Unison3_AllEffects(benchmark::State& state) {
     run(state, start);
 }
 
-// 24 Living Materials voices, struck again every 32 blocks (170 ms) so none dies away.
-void BM_LivingMaterials_24Voices(benchmark::State& state) {
-    std::vector<RenderCommand> start{set(Parameter::polyphony, 24.0f), set(Parameter::livingMaterialsVersion, 1.0f),
-                                     set(Parameter::macroMotion, 0.7f)};
-    for (const RenderCommand& note : chord(24)) start.push_back(note);
+// Renders `voices` notes started with `start`, struck again every 32 blocks (170 ms) so none dies away.
+void restruck(benchmark::State& state, std::vector<RenderCommand> start, int voices) {
+    for (const RenderCommand& note : chord(voices)) start.push_back(note);
     auto sp = SynthProcessor::create(sampleRate);
     Output out;
     out.render(*sp, start);
-    const std::vector<RenderCommand> restrike = chord(24);
+    const std::vector<RenderCommand> restrike = chord(voices);
     int64_t n = 0;
     for (auto _ : state) {
         if (++n % 32 == 0) {
@@ -106,6 +104,13 @@ void BM_LivingMaterials_24Voices(benchmark::State& state) {
         }
     }
     reportRealTime(state);
+}
+
+// 24 Living Materials voices.
+void BM_LivingMaterials_24Voices(benchmark::State& state) {
+    std::vector<RenderCommand> start{set(Parameter::polyphony, 24.0f), set(Parameter::livingMaterialsVersion, 1.0f),
+                                     set(Parameter::macroMotion, 0.7f)};
+    restruck(state, std::move(start), 24);
 }
 
 // The sequencer at 240 BPM in thirty-seconds, every step playing with ratchets, ties, slides,
@@ -137,20 +142,7 @@ void BM_FmSyncTransient_16Voices(benchmark::State& state) {
                                      set(Parameter::fmRatio, 3.0f),    set(Parameter::sync, 1.0f),
                                      set(Parameter::osc2Coarse, 7.0f), set(Parameter::osc2Level, 0.7f),
                                      set(Parameter::transientMix, 0.6f)};
-    for (const RenderCommand& note : chord(16)) start.push_back(note);
-    auto sp = SynthProcessor::create(sampleRate);
-    Output out;
-    out.render(*sp, start);
-    const std::vector<RenderCommand> restrike = chord(16);
-    int64_t n = 0;
-    for (auto _ : state) {
-        if (++n % 32 == 0) {
-            out.render(*sp, restrike);
-        } else {
-            out.render(*sp);
-        }
-    }
-    reportRealTime(state);
+    restruck(state, std::move(start), 16);
 }
 
 // The Init patch at 24 voices with chorus, delay, room and ensemble all on.
