@@ -196,6 +196,46 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         pending = 0;
     };
 
+    // The effects of a run of frames wait until the voices of the run have played, so that one
+    // frame's filters overlap the next frame's oscillators instead of waiting behind the effects
+    // of their own output. They run, in order, before anything they read may change: a command,
+    // a gliding parameter, or the test for rest.
+    struct Waiting {
+        StereoFrame dry;
+        EffectSends sends;
+        float duckStep;
+    };
+    std::array<Waiting, outputChunk> waiting;
+    int waitingCount = 0;
+    const auto runEffects = [&]() noexcept {
+        for (int i = 0; i < waitingCount; ++i) {
+            const Waiting& w = waiting[static_cast<std::size_t>(i)];
+            StereoFrame dry = w.dry;
+            if (value(P::ensembleMix) > 0.0f) dry = processEnsemble(dry);
+            StereoFrame wet = processEffects(dry, w.sends);
+            const float duck = duckGainBy(w.duckStep);
+            wet.left *= duck;
+            wet.right *= duck;
+
+            // DC blocker; a runaway state starts again from rest.
+            float yL = wet.left - dcInputL_ + 0.995f * dcL_;
+            float yR = wet.right - dcInputR_ + 0.995f * dcR_;
+            dcInputL_ = wet.left;
+            dcInputR_ = wet.right;
+            dcL_ = yL;
+            dcR_ = yR;
+            if (!std::isfinite(yL)) yL = dcInputL_ = dcL_ = 0.0f;
+            if (!std::isfinite(yR)) yR = dcInputR_ = dcR_ = 0.0f;
+
+            const float master = value(P::master);
+            pendingL[pending] = master * yL;
+            pendingR[pending] = master * yR;
+            ++sampleCounter_;
+            if (++pending == outputChunk) writeOut();
+        }
+        waitingCount = 0;
+    };
+
     bool keysHeld = anyKeyHeld();
     int64_t applied = 0;
     int64_t headDue = queuedCount_ > 0 ? dueFrame(queued_[0], windowStart, elapsed, frames) : never;
@@ -206,6 +246,7 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         // Waiting commands strictly in queue order: one that is not yet due holds back the
         // ones behind it, so no command takes effect before one queued ahead of it.
         bool changed = false;
+        if (headDue <= k || (nextEvent < eventCount && events[nextEvent].frame <= k) || gliding_) runEffects();
         while (headDue <= k) {
             apply(queued_[static_cast<std::size_t>(applied)]);
             ++applied;
@@ -232,6 +273,9 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         firePendingSequencerNotes();
 
         const float beat = beatLength();
+        // A DC blocker that has not seen the waiting frames may look at rest; one that is not at
+        // rest before them only puts the test off.
+        if (restingEffects_ && waitingCount > 0 && dcBlockerAtRest()) runEffects();
         if (restingEffects_ && dcBlockerAtRest() && effectsCanRest()) {
             // Nothing sounds and the effects hold only zeros: the frames up to the next command
             // rest, and they all give the output stage's answer to +0.
@@ -257,31 +301,11 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         const BeatValues& values = beatValues(beat);
         const std::array<float, 2> lfo = stepLFOsBy(values.lfoSteps, !laneVoices_ || voiceLanes_.readsModulation());
 
-        const StereoFrame sum = renderVoices(bank, lfo[0], lfo[1]);
-        const EffectSends& sends = values.sends;
-        StereoFrame dry = sum;
-        if (value(P::ensembleMix) > 0.0f) dry = processEnsemble(dry);
-        StereoFrame wet = processEffects(dry, sends);
-        const float duck = duckGainBy(values.duckStep);
-        wet.left *= duck;
-        wet.right *= duck;
-
-        // DC blocker; a runaway state starts again from rest.
-        float yL = wet.left - dcInputL_ + 0.995f * dcL_;
-        float yR = wet.right - dcInputR_ + 0.995f * dcR_;
-        dcInputL_ = wet.left;
-        dcInputR_ = wet.right;
-        dcL_ = yL;
-        dcR_ = yR;
-        if (!std::isfinite(yL)) yL = dcInputL_ = dcL_ = 0.0f;
-        if (!std::isfinite(yR)) yR = dcInputR_ = dcR_ = 0.0f;
-
-        const float master = value(P::master);
-        pendingL[pending] = master * yL;
-        pendingR[pending] = master * yR;
-        ++sampleCounter_;
-        if (++pending == outputChunk) writeOut();
+        waiting[static_cast<std::size_t>(waitingCount)] = {renderVoices(bank, lfo[0], lfo[1]), values.sends,
+                                                            values.duckStep};
+        if (++waitingCount == outputChunk) runEffects();
     }
+    runEffects();
     writeOut();
 
     // The applied commands leave the queue; the rest move to the front in order.
