@@ -53,7 +53,7 @@ PlatformStatus NolveAudioUnit::initialise(const ComponentDescription& descriptio
                                                         std::vector<std::shared_ptr<AudioUnitBus>>{stereoBus_});
 
     // No tree yet, so this writes the control block alone.
-    apply(Patch(initPatchName, initPatchCategory), FactoryArps::all().front());
+    apply(Patch(initPatchName, initPatchCategory), FactoryArps::first());
     buildParameterTree();
     return std::nullopt;
 }

@@ -99,12 +99,12 @@ void NolveAudioUnit::setCurrentPreset(const std::optional<AudioUnitPreset>& pres
         std::lock_guard lock(stateMutex_);
         selectedFactoryPreset_ = preset->number;
     }
-    apply(FactoryPresets::all()[static_cast<std::size_t>(preset->number)], FactoryArps::all().front());
+    apply(FactoryPresets::all()[static_cast<std::size_t>(preset->number)], FactoryArps::first());
     resendAll_.store(true, std::memory_order_release);
 }
 
 ArpPattern NolveAudioUnit::currentArpPattern() const {
-    const ArpPattern& first = FactoryArps::all().front();
+    const ArpPattern& first = FactoryArps::first();
     ArpPattern held = Layout::readArpPattern(controls_);
     held.id = first.id;
     held.name = first.name;
@@ -153,13 +153,13 @@ void NolveAudioUnit::setFullState(const std::optional<StateDictionary>& state) {
         return;
     }
 
-    ArpPattern arp = FactoryArps::all().front();
+    ArpPattern arp = FactoryArps::first();
     const StateValue* arpValue = state->find(arpKey);
     if (const StateValue::Data* arpData = arpValue != nullptr ? arpValue->asData() : nullptr) {
         try {
             arp = ArpPattern::fromJsonText(textOf(*arpData)).validated();
         } catch (const std::exception&) {
-            arp = FactoryArps::all().front();
+            arp = FactoryArps::first();
         }
     }
 

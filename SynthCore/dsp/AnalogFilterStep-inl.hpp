@@ -88,6 +88,16 @@ HWY_INLINE typename L::V saturateLanes(typename L::V v) noexcept {
     return w * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
 }
 
+// The saturation above without its clamp, which changes nothing inside +-3; `outside` gathers
+// the lanes beyond it (NaN included), whose results the clamp would change.
+template <class L>
+HWY_INLINE typename L::V saturateWithin(typename L::V v, typename L::M& outside) noexcept {
+    using V = typename L::V;
+    outside = L::either(outside, L::negate(L::both(v >= L::set(-3.0f), v <= L::set(3.0f))));
+    const V w2 = v * v;
+    return v * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
+}
+
 // The four-stage ladder (models ladder24 and ladder12). s1...s4 hold saturate(z1...z4), so a
 // stage's new saturated value serves as the next step's old one.
 template <class L>
@@ -105,26 +115,38 @@ struct LadderSettings {
 // all n interleave and each filter's dependency chain hides behind the others'); returns the
 // outputs in y. A non-finite input or result zeroes a lane's state and gives 0, and marks the lane
 // in `cleared`, so that the caller clears the other family's state too.
-template <class L, int n>
+// With `within` set (vectors only), the saturations skip their clamps and gather in *outside the
+// lanes where a clamp would have changed a result; the caller then runs the steps again with
+// them. That takes the clamps off the dependency chain of a filter that has nothing to hide
+// behind.
+template <class L, int n, bool within = false>
 HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x, typename L::V* y,
-                            typename L::M* cleared) noexcept {
+                            typename L::M* cleared, typename L::M* outside = nullptr) noexcept {
     using V = typename L::V;
     using M = typename L::M;
+    static_assert(!within || L::isVector);
+    const auto saturate = [outside](V v) noexcept {
+        if constexpr (within) {
+            return saturateWithin<L>(v, *outside);
+        } else {
+            return saturateLanes<L>(v);
+        }
+    };
     V u[n];
     NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) u[j] = saturateLanes<L>(x[j] - c[j].feedback * s[j].z4);
+    for (int j = 0; j < n; ++j) u[j] = saturate(x[j] - c[j].feedback * s[j].z4);
     NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].z1 = s[j].z1 + c[j].alpha * (u[j] - s[j].s1);
     NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].s1 = saturateLanes<L>(s[j].z1);
+    for (int j = 0; j < n; ++j) s[j].s1 = saturate(s[j].z1);
     NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].z2 = s[j].z2 + c[j].alpha * (s[j].s1 - s[j].s2);
     NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].s2 = saturateLanes<L>(s[j].z2);
+    for (int j = 0; j < n; ++j) s[j].s2 = saturate(s[j].z2);
     NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) s[j].z3 = s[j].z3 + c[j].alpha * (s[j].s2 - s[j].s3);
     NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].s3 = saturateLanes<L>(s[j].z3);
+    for (int j = 0; j < n; ++j) s[j].s3 = saturate(s[j].z3);
     NOLVE_UNROLL_FILTERS
     for (int j = 0; j < n; ++j) {
         s[j].z4 = s[j].z4 + c[j].alpha * (s[j].s3 - s[j].s4);
@@ -133,7 +155,7 @@ HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const
         const M ok = L::both(L::finite(x[j]), L::finite(out));
         // Every lane finite is the rule; the state then stays off the test's dependency chain.
         if (L::allTrue(ok)) {
-            s[j].s4 = saturateLanes<L>(s[j].z4);
+            s[j].s4 = saturate(s[j].z4);
             y[j] = out;
             continue;
         }

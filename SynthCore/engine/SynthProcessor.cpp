@@ -77,7 +77,6 @@ std::unique_ptr<SynthProcessor> SynthProcessor::create(float sampleRate,
     // creating thread, so the render thread never does either.
     WavetableBank::prepareFactoryTables();
     prepareMathLanes();
-    NOLVE_CHECK(!FactoryArps::all().empty(), "the factory arpeggio list is empty");
     BridgeHandle bridge(synth_bridge_create());
     if (bridge == nullptr) return nullptr;
     return std::unique_ptr<SynthProcessor>(new SynthProcessor(sampleRate, std::move(bridge), importedWavetable));
@@ -103,7 +102,7 @@ SynthProcessor::SynthProcessor(float sampleRate, BridgeHandle bridge, const std:
         readByFrame_[i] = VoiceLanes::readByFrame(static_cast<int>(i));
     }
     for (std::size_t i = 0; i < steps_.size(); ++i) steps_[i] = init.steps.at(i);
-    const ArpPattern& firstPattern = FactoryArps::all().front();
+    const ArpPattern& firstPattern = FactoryArps::first();
     for (std::size_t i = 0; i < arpSteps_.size(); ++i) arpSteps_[i] = firstPattern.steps.at(i);
     arpSteps_[0].noteIndex = 0;
 

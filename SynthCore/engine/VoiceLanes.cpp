@@ -356,10 +356,26 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
                     ld(fl.model, o) == set(static_cast<float>(AnalogFilter::ladder12))};
         }
         V a[maxChains], b[maxChains];
-        steps(count, [&](int j, auto n) {
-            ladderSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, cleared + j);
-            ladderSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, cleared + j);
-        });
+        if (count == 1) {
+            // A lone chain's latency is the sample's: its steps run without the saturations'
+            // clamps, and again with them where a lane with a voice went beyond their range.
+            const LadderState<L> before = s[0];
+            const M wasCleared = cleared[0];
+            M outside = hn::FirstN(d, 0);
+            ladderSteps<L, 1, true>(s, c, in0, a, cleared, &outside);
+            ladderSteps<L, 1, true>(s, c, in1, b, cleared, &outside);
+            if (!hn::AllFalse(d, hn::And(outside, ladder[0]))) {
+                s[0] = before;
+                cleared[0] = wasCleared;
+                ladderSteps<L, 1>(s, c, in0, a, cleared);
+                ladderSteps<L, 1>(s, c, in1, b, cleared);
+            }
+        } else {
+            steps(count, [&](int j, auto n) {
+                ladderSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, cleared + j);
+                ladderSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, cleared + j);
+            });
+        }
         for (int j = 0; j < count; ++j) {
             Chain& ch = chains[j];
             const M on = ladder[j];

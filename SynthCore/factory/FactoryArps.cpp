@@ -94,4 +94,11 @@ const std::vector<ArpPattern>& FactoryArps::all() {
     return patterns;
 }
 
+static_assert(FactoryArps::builtInCount > 0);
+
+const ArpPattern& FactoryArps::first() {
+    static const ArpPattern pattern = makePattern(builtIn.front());
+    return pattern;
+}
+
 }  // namespace nolve

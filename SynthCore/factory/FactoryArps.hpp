@@ -12,6 +12,9 @@ struct FactoryArps {
     // entry, "nolve.arp.eight-up", is the pattern the instrument starts with.
     static const std::vector<ArpPattern>& all();
 
+    // all().front(), built on its own: starting an instrument builds none of the packs.
+    static const ArpPattern& first();
+
     // The number of built-in patterns at the front of all().
     static constexpr int builtInCount = 24;
 };

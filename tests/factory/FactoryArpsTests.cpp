@@ -102,6 +102,7 @@ TEST(FactoryArps, StartsWithTheBuiltInRowsAndKeepsEveryPackPattern) {
     EXPECT_EQ(all.front().id, "nolve.arp.eight-up");
     EXPECT_EQ(all[23].id, "nolve.arp.orbit");
     EXPECT_EQ(&all, &FactoryArps::all());  // built once
+    EXPECT_EQ(FactoryArps::first(), all.front());
 
     // Then every pack's patterns, pack by pack in catalogue order.
     std::size_t at = FactoryArps::builtInCount;
