@@ -264,11 +264,11 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         if (gliding_) smoothParameters();
 
         // Musical time.
-        if (value(P::clockSource) < 0.5f && (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld))) {
+        if (clockRuns(keysHeld)) {
             if (clockRemaining_ <= 0.0) clockStep(std::nullopt);
             clockRemaining_ -= 1.0;
         }
-        if (on(value(P::motionOn)) && value(P::clockSource) < 0.5f) advanceMotionLane();
+        if (motionRuns()) advanceMotionLane();
         firePendingSequencerNotes();
 
         const float beat = beatLength();
@@ -300,6 +300,27 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         const BeatValues& values = beatValues(beat);
         const std::array<float, 2> lfo = stepLFOsBy(values.lfoSteps, !laneVoices_ || voiceLanes_.readsModulation());
 
+        // The next frames play with this one where they bring nothing of their own: no command,
+        // glide, musical time or ratchet, and in the lanes no control block, ending voice or gate.
+        const bool quiet = laneVoices_ && !gliding_ && !clockRuns(keysHeld) && !motionRuns() && sequenceRepeats_ < 1;
+        const int64_t nextEventFrame = nextEvent < eventCount ? events[nextEvent].frame : never;
+        int count = quiet ? static_cast<int>(std::min<int64_t>({frames, headDue, nextEventFrame, k + 4}) - k) : 1;
+        count = count == 3 ? 2 : count;
+        const VoiceInputs inputs = voiceInputs(bank, lfo[0], lfo[1]);
+        while (count > 1 && !voiceLanes_.canRenderAhead(inputs, count)) count /= 2;
+        if (count > 1) {
+            if (waitingCount + count > outputChunk) runEffects();
+            // The next frames' LFO steps, which no voice of the run reads.
+            for (int i = 1; i < count; ++i) (void)stepLFOsBy(values.lfoSteps, false);
+            StereoFrame sums[4];
+            voiceLanes_.renderAhead(inputs, sums, count);
+            for (int i = 0; i < count; ++i) {
+                waiting[static_cast<std::size_t>(waitingCount++)] = {finiteSum(sums[i]), values.sends, values.duckStep};
+            }
+            k += count - 1;
+            if (waitingCount == outputChunk) runEffects();
+            continue;
+        }
         waiting[static_cast<std::size_t>(waitingCount)] = {renderVoices(bank, lfo[0], lfo[1]), values.sends,
                                                             values.duckStep};
         if (++waitingCount == outputChunk) runEffects();
@@ -382,17 +403,29 @@ void SynthProcessor::updateBeatValues(float beat) noexcept {
     beatValuesBeat_ = std::bit_cast<uint32_t>(beat);
 }
 
-StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
-    const VoiceInputs inputs{
-        p_.data(),        &bank,       target_.data(),   lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
-        discreteVersion_, wideVoices_, parameterVersion_, frameVersion_};
-    if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
-    StereoFrame sum = laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
-                                  : renderVoicePool(voices_, inputs, filterLanes_);
+bool SynthProcessor::clockRuns(bool keysHeld) const noexcept {
+    return value(P::clockSource) < 0.5f && (on(value(P::sequencerOn)) || (on(value(P::arpOn)) && keysHeld));
+}
+
+bool SynthProcessor::motionRuns() const noexcept { return on(value(P::motionOn)) && value(P::clockSource) < 0.5f; }
+
+VoiceInputs SynthProcessor::voiceInputs(const WavetableBank& bank, float lfo1, float lfo2) const noexcept {
+    return {p_.data(),        &bank,       target_.data(),   lfo1, lfo2, wheel_, pressure_, bend_, motionSignal_,
+            discreteVersion_, wideVoices_, parameterVersion_, frameVersion_};
+}
+
+StereoFrame SynthProcessor::finiteSum(StereoFrame sum) noexcept {
     // One non-finite sample must not reach the recirculating effects and mute them for good.
     if (!std::isfinite(sum.left)) sum.left = 0.0f;
     if (!std::isfinite(sum.right)) sum.right = 0.0f;
     return sum;
+}
+
+StereoFrame SynthProcessor::renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept {
+    const VoiceInputs inputs = voiceInputs(bank, lfo1, lfo2);
+    if (!laneVoices_ && voiceLanes_.residentCount() > 0) voiceLanes_.evictAll(voices_);
+    return finiteSum(laneVoices_ ? voiceLanes_.render(voices_, inputs, filterLanes_)
+                                 : renderVoicePool(voices_, inputs, filterLanes_));
 }
 
 void SynthProcessor::smoothParameters() noexcept {

@@ -130,6 +130,11 @@ private:
     }
     void updateBeatValues(float beat) noexcept;
     StereoFrame renderVoices(const WavetableBank& bank, float lfo1, float lfo2) noexcept;
+    VoiceInputs voiceInputs(const WavetableBank& bank, float lfo1, float lfo2) const noexcept;
+    static StereoFrame finiteSum(StereoFrame sum) noexcept;
+    // Whether the internal clock and the motion lane move on in a frame.
+    bool clockRuns(bool keysHeld) const noexcept;
+    bool motionRuns() const noexcept;
     void renderFrames(float* left, float* right, int64_t frames, uint64_t windowStart, uint64_t elapsed,
                       std::span<const RenderCommand> events, const WavetableBank& bank, float& peakL,
                       float& peakR) noexcept;

@@ -934,15 +934,31 @@ bool RunControl(VoiceLanes::Group& g, const VoiceLanes::ControlFrame& c) {
     return marked;
 }
 
-// One sample of every resident lane of every group, on the kernel compiled for F.
-template <Features F>
-HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
-    const D d;
-    const std::size_t n = hn::Lanes(d);
+// A sample's lane vectors with a voice, their chains and the channel vectors' chains (-1: no
+// voice in it), between the sources and the outputs.
+struct Played {
+    VoiceLanes::Group* group;
+    std::size_t o;
+    int chain[2];
+    int groupIndex;
+};
+
+struct Sample {
     Chain chains[maxChains];
     int count = 0;
-    const V drive = set(f.driveGain);
+    Played played[maxChains / 2];
+    int playedCount = 0;
     int spans[VoiceLanes::groupCount] = {};
+    // The amplitude envelopes as the sample's sources saw them, for its output gain.
+    VoiceLanes::Row amp[VoiceLanes::groupCount];
+};
+
+// The sources and oversampled, driven inputs of a sample; moves the upsamplers on.
+template <Features F>
+HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, Sample& sample) {
+    const D d;
+    const std::size_t n = hn::Lanes(d);
+    const V drive = set(f.driveGain);
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         VoiceLanes::Group& g = groups[gi];
         if (g.residentCount == 0) continue;
@@ -952,33 +968,32 @@ HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
             top = hn::Max(top, hn::IfThenElseZero(ld(g.resident, o) > hn::Zero(d), ld(g.span, o)));
         }
         const float most = hn::GetLane(hn::MaxOfLanes(d, top));
-        spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
+        sample.spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
     }
-    // The vectors of lanes with a voice, and their channel vectors' chains (-1: no voice in it).
-    struct Played {
-        VoiceLanes::Group* group;
-        std::size_t o;
-        int chain[2];
-    };
-    Played played[maxChains / 2];
-    int playedCount = 0;
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
-        if (spans[gi] == 0) continue;
+        if (sample.spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
         bool settling = false;
         for (std::size_t o = 0; o < VoiceLanes::width; o += n) {
             const M resident = ld(g.resident, o) > hn::Zero(d);
             if (hn::AllFalse(d, resident)) {
-                st(g.outL, o, set(-0.0f));
-                st(g.outR, o, set(-0.0f));
+                for (std::size_t at = 0; at < g.outL.size(); ++at) {
+                    st(g.outL[at], o, set(-0.0f));
+                    st(g.outR[at], o, set(-0.0f));
+                }
                 continue;
             }
             V sums[2];
-            renderSources<F>(g, o, resident, spans[gi], f, sums[0], sums[1], settling);
+            renderSources<F>(g, o, resident, sample.spans[gi], f, sums[0], sums[1], settling);
+            // The transient's window runs on.
+            const V age = ld(g.transientAge, o);
+            st(g.transientAge, o,
+               hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
             V channels[2];
             toChannels(sums[0], sums[1], channels);
-            Played& pl = played[playedCount++];
-            pl = {&g, o, {-1, -1}};
+            Played& pl = sample.played[sample.playedCount++];
+            pl = {&g, o, {-1, -1}, gi};
+            st(sample.amp[gi], o, ld(g.ampValue, o));
             for (std::size_t k = 0; k < 2; ++k) {
                 const std::size_t p = channelVector(o, k);
                 // On narrower vectors a channel vector holds the lanes of its vector.
@@ -987,26 +1002,34 @@ HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
                 if (bothChannels && hn::AllFalse(d, on)) continue;
                 V u0, u1;
                 upsample(g.up, g.upPos, p, channels[k], u0, u1);
-                pl.chain[k] = count;
-                chains[count++] = Chain{&g, &g.filter, p, on, u0 * drive, u1 * drive};
+                pl.chain[k] = sample.count;
+                sample.chains[sample.count++] = Chain{&g, &g.filter, p, on, u0 * drive, u1 * drive};
             }
         }
         g.wavesSettled = !settling;
+        g.tuningChanged = false;
+        g.upPos = (g.upPos + 1) % VoiceLanes::upSize;
     }
-    filterChains(chains, count, f);
-    for (int j = 0; j < playedCount; ++j) {
-        VoiceLanes::Group& g = *played[j].group;
-        const std::size_t o = played[j].o;
+}
+
+// The filtered sample's outputs into the rows outL and outR; moves the downsamplers on.
+HWY_INLINE void finishSample(VoiceLanes::Group* groups, Sample& sample, std::size_t at = 0) {
+    const D d;
+    for (int j = 0; j < sample.playedCount; ++j) {
+        VoiceLanes::Group& g = *sample.played[j].group;
+        const std::size_t o = sample.played[j].o;
         V channels[2];
         for (std::size_t k = 0; k < 2; ++k) {
-            const int c = played[j].chain[k];
-            channels[k] = c < 0 ? hn::Zero(d) : downsample(g.down, g.downPos, chains[c].o, chains[c].x0, chains[c].x1);
+            const int c = sample.played[j].chain[k];
+            const Chain& ch = sample.chains[c < 0 ? 0 : c];
+            channels[k] = c < 0 ? hn::Zero(d) : downsample(g.down, g.downPos, ch.o, ch.x0, ch.x1);
         }
         V out[2];
         fromChannels(channels, out[0], out[1]);
         const M resident = ld(g.resident, o) > hn::Zero(d);
         // Voice::renderBack: the output gain and the takeover fade.
-        const V gain = ld(g.accent, o) * ld(g.ampValue, o) * ld(g.velocity, o) * ld(g.ampMod, o) * set(0.28f);
+        const V gain = ld(g.accent, o) * ld(sample.amp[sample.played[j].groupIndex], o) * ld(g.velocity, o) *
+                       ld(g.ampMod, o) * set(0.28f);
         V outL = out[0] * gain;
         V outR = out[1] * gain;
         const V crossfade = ld(g.crossfade, o);
@@ -1017,34 +1040,47 @@ HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
             outR = hn::IfThenElse(fading, outR * (set(1.0f) - w) + ld(g.transitionR, o) * w, outR);
             st(g.crossfade, o, hn::IfThenElse(fading, crossfade - set(1.0f), crossfade));
         }
-        // The transient's window runs on.
-        const V age = ld(g.transientAge, o);
-        st(g.transientAge, o, hn::IfThenElse(hn::And(resident, age < set(f.transientSamples)), age + set(1.0f), age));
         // Lanes without a voice add -0 to the pool's sum, which leaves every sum as it is.
-        st(g.outL, o, hn::IfThenElse(resident, outL, set(-0.0f)));
-        st(g.outR, o, hn::IfThenElse(resident, outR, set(-0.0f)));
+        st(g.outL[at], o, hn::IfThenElse(resident, outL, set(-0.0f)));
+        st(g.outR[at], o, hn::IfThenElse(resident, outR, set(-0.0f)));
         st(g.fresh, o, hn::Zero(d));
     }
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
-        if (spans[gi] == 0) continue;
+        if (sample.spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
-        g.tuningChanged = false;
-        g.upPos = (g.upPos + 1) % VoiceLanes::upSize;
         g.downPos = (g.downPos + 2) % VoiceLanes::downSize;
     }
 }
 
-// runGroups on the first of the kernels F, Rest... whose features cover `need`.
-template <Features F, Features... Rest>
-HWY_INLINE void runCovering(const Features& need, VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
-    if constexpr (sizeof...(Rest) > 0) {
-        if (!covers(F, need)) return runCovering<Rest...>(need, groups, f);
-    }
-    runGroups<F>(groups, f);
+// One sample of every resident lane of every group, on the kernel compiled for F.
+template <Features F>
+HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    Sample sample;
+    startSample<F>(groups, f, sample);
+    filterChains(sample.chains, sample.count, f);
+    finishSample(groups, sample);
 }
 
-// One sample of every resident lane of every group.
-void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+// Several samples in one go: each sample's envelopes step before its sources (the first's
+// have stepped already), and every sample's sources and filter inputs are worked out before the
+// first one's filters run, so that the sources no longer wait behind the filters' long chain of
+// dependent steps. The caller has made sure that no sample has a control block, an ending voice
+// or a gate.
+template <Features F, int count>
+HWY_NOINLINE void runGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool& dueNext) {
+    Sample samples[count];
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            std::array<bool, VoiceLanes::groupCount> attention{};
+            dueNext = RunEnvelopes(groups, f, attention.data());
+        }
+        startSample<F>(groups, f, samples[i]);
+    }
+    for (Sample& sample : samples) filterChains(sample.chains, sample.count, f);
+    for (int i = 0; i < count; ++i) finishSample(groups, samples[i], static_cast<std::size_t>(count - 1 - i));
+}
+
+Features featuresOf(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     Features need{};
     need.sine = f.sine;
     need.noise = f.noise;
@@ -1056,7 +1092,41 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         need.changing = need.changing || (groups[gi].residentCount > 0 && !groups[gi].wavesSettled);
     }
-    runCovering<plainPath, sinePath, settledPath, everyPath>(need, groups, f);
+    return need;
+}
+
+template <Features F>
+struct FeaturesTag {
+    static constexpr Features value = F;
+};
+
+// The kernel for F, or for the first of Rest... whose features cover `need`.
+template <Features F, Features... Rest, class Run>
+HWY_INLINE void onCovering(const Features& need, const Run& run) {
+    if constexpr (sizeof...(Rest) > 0) {
+        if (!covers(F, need)) return onCovering<Rest...>(need, run);
+    }
+    run(FeaturesTag<F>{});
+}
+
+// One sample of every resident lane of every group.
+void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
+    onCovering<plainPath, sinePath, settledPath, everyPath>(featuresOf(groups, f),
+                                                            [&](auto tag) { runGroups<decltype(tag)::value>(groups, f); });
+}
+
+// `count` (2 or 4) samples of every resident lane of every group, the first one's envelopes
+// stepped already; returns RunEnvelopes' answer for the last.
+bool RunGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count) {
+    bool dueNext = false;
+    onCovering<plainPath, sinePath, settledPath, everyPath>(featuresOf(groups, f), [&](auto tag) {
+        if (count == 4) {
+            runGroupsAhead<decltype(tag)::value, 4>(groups, f, dueNext);
+        } else {
+            runGroupsAhead<decltype(tag)::value, 2>(groups, f, dueNext);
+        }
+    });
+    return dueNext;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -1075,6 +1145,7 @@ HWY_AFTER_NAMESPACE();
 namespace nolve {
 
 HWY_EXPORT(RunGroups);
+HWY_EXPORT(RunGroupsAhead);
 HWY_EXPORT(RunEnvelopes);
 HWY_EXPORT(RunControl);
 
@@ -1518,8 +1589,8 @@ void VoiceLanes::storeSources(Voice& v, int index) noexcept {
     v.fmModPhase = g.fmModPhase.v[lane];
     v.transientPhase = g.transientPhase.v[lane];
     v.transientNoise.state = g.transientNoise.v[lane];
-    v.lastL = g.outL.v[lane];
-    v.lastR = g.outR.v[lane];
+    v.lastL = g.outL[0].v[lane];
+    v.lastR = g.outR[0].v[lane];
     g.resident.v[lane] = 0.0f;
     g.channelResident(0, lane) = g.channelResident(1, lane) = 0.0f;
     g.fresh.v[lane] = 0.0f;
@@ -1607,14 +1678,61 @@ void VoiceLanes::updateFrame(VoicePool voices, const float* p, uint64_t discrete
     routes_ = Voice::controlRoutes(p);
 }
 
+bool VoiceLanes::frameStale(const VoiceInputs& in) const noexcept {
+    // What the frame takes from the parameters is read again only when one it reads may have
+    // changed; a frame the kernel cannot go on with is made again at every change, as it evicts.
+    return in.parameterVersion == 0 ||
+           (in.parameterVersion != frameParameters_ &&
+            (!frameSupported_ || in.frameVersion == 0 || in.frameVersion != frameInputs_));
+}
+
+bool VoiceLanes::canRenderAhead(const VoiceInputs& in, int count) const noexcept {
+    if (residentCount_ == 0 || candidateCount_ != residentCount_ || living_.residentCount() > 0) return false;
+    if (!frameSupported_ || frameStale(in)) return false;
+    // A control block falls due in frame i (from 0) where the counter is i short of the interval
+    // (0 for the first); a voice ends only from release (or idle).
+    const auto release = static_cast<float>(Envelope::Stage::release);
+    const auto idle = static_cast<float>(Envelope::Stage::idle);
+    const auto firstDue = static_cast<float>(Voice::controlInterval - count + 1);
+    for (const Group& g : groups_) {
+        if (g.residentCount == 0) continue;
+        if (g.gated > 0) return false;
+        for (std::size_t lane = 0; lane < static_cast<std::size_t>(g.lanesInUse); ++lane) {
+            if (g.resident.v[lane] == 0.0f) continue;
+            const float counter = g.counter.v[lane];
+            const float stage = g.ampStage.v[lane];
+            if (counter == 0.0f || counter >= firstDue || stage == release || stage == idle) return false;
+        }
+    }
+    return true;
+}
+
+void VoiceLanes::renderAhead(const VoiceInputs& in, StereoFrame* out, int count) noexcept {
+    frame_.bank = in.bank;
+    std::array<bool, groupCount> attention{};
+    HWY_DYNAMIC_DISPATCH(RunEnvelopes)(groups_.data(), frame_, attention.data());
+    for (int i = 0; i < count; ++i) living_.play();
+    dueNext_ = HWY_DYNAMIC_DISPATCH(RunGroupsAhead)(groups_.data(), frame_, count);
+    laneSamples_ += static_cast<uint64_t>(count) * static_cast<uint64_t>(residentCount_);
+    // The lanes' outputs in pool order, as render sums them.
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(count - 1 - i);
+        StereoFrame sum{0.0f, 0.0f};
+        for (const Group& g : groups_) {
+            const auto lanes = static_cast<std::size_t>(g.lanesInUse);
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                sum.left += g.outL[at].v[lane];
+                sum.right += g.outR[at].v[lane];
+            }
+        }
+        out[i] = sum;
+    }
+}
+
 StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLaneBatch& batch) noexcept {
     if (candidateCount_ == 0) return {0.0f, 0.0f};  // no voice playing
     const float* p = in.parameters;
-    // What the frame takes from the parameters, read again only when one it reads may have
-    // changed; a frame the kernel cannot go on with is made again at every change, as it evicts.
-    if (in.parameterVersion == 0 ||
-        (in.parameterVersion != frameParameters_ &&
-         (!frameSupported_ || in.frameVersion == 0 || in.frameVersion != frameInputs_))) {
+    if (frameStale(in)) {
         frameParameters_ = in.parameterVersion;
         frameInputs_ = in.frameVersion;
         updateFrame(voices, p, in.discreteVersion);
@@ -1736,8 +1854,8 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         for (const Group& g : groups_) {
             const auto lanes = static_cast<std::size_t>(g.lanesInUse);
             for (std::size_t lane = 0; lane < lanes; ++lane) {
-                sum.left += g.outL.v[lane];
-                sum.right += g.outR.v[lane];
+                sum.left += g.outL[0].v[lane];
+                sum.right += g.outR[0].v[lane];
             }
         }
         return sum;
@@ -1748,7 +1866,7 @@ StereoFrame VoiceLanes::render(VoicePool voices, const VoiceInputs& in, FilterLa
         if (resident_[i]) {
             const Group& g = groups_[i / width];
             const std::size_t lane = i % width;
-            out[i] = {g.outL.v[lane], g.outR.v[lane]};
+            out[i] = {g.outL[0].v[lane], g.outR[0].v[lane]};
         } else if (filtered[i]) {
             out[i] = voices[i].renderBackOn(in.wide, batch);
         } else if (living[i]) {

@@ -122,7 +122,9 @@ public:
         Row gate, gateReleased;
         Row accent, velocity, ampMod;  // 1.22 or 1; 0.25 + 0.75 × velocity; ampMod held to 0...2
         Control control;
-        Row outL, outR;
+        // The outputs, the latest sample's first; several samples run in one go leave the earlier
+        // ones behind it.
+        std::array<Row, 4> outL, outR;
         Row resident;    // 1 where the lane holds its voice
         Row fresh;       // 1 where the voice was loaded after its envelopes stepped in this sample
         Row ended, due;  // set by the envelope step: the voice has ended; its control block is due
@@ -178,6 +180,14 @@ public:
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
     StereoFrame render(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
 
+    // Whether the next `count` frames (2 or 4) can render in one go (renderAhead): every playing
+    // voice is resident, the frame needs no update, and in none of them does a control block fall
+    // due, a voice end or a gate run.
+    bool canRenderAhead(const VoiceInputs& inputs, int count) const noexcept;
+    // The next `count` frames, the same samples as that many calls of render, after
+    // canRenderAhead said so. Only the first frame's inputs are read: no control block runs.
+    void renderAhead(const VoiceInputs& inputs, StereoFrame* out, int count) noexcept;
+
     // Hands voice `index` (and every voice) back its state; to be called before anything but
     // render reads or changes a voice.
     void evict(VoicePool voices, int index) noexcept;
@@ -192,6 +202,8 @@ public:
 
 private:
     bool frameSupported(const float* p, uint64_t discreteVersion, Frame& frame) noexcept;
+    // Whether the frame must be made again from the parameters.
+    bool frameStale(const VoiceInputs& inputs) const noexcept;
     // frame_ and frameSupported_ from the parameters; evicts every voice when the kernel cannot
     // go on with them.
     void updateFrame(VoicePool voices, const float* p, uint64_t discreteVersion) noexcept;
