@@ -305,9 +305,8 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         const bool quiet = laneVoices_ && !gliding_ && !clockRuns(keysHeld) && !motionRuns() && sequenceRepeats_ < 1;
         const int64_t nextEventFrame = nextEvent < eventCount ? events[nextEvent].frame : never;
         int count = quiet ? static_cast<int>(std::min<int64_t>({frames, headDue, nextEventFrame, k + 4}) - k) : 1;
-        count = count == 3 ? 2 : count;
         const VoiceInputs inputs = voiceInputs(bank, lfo[0], lfo[1]);
-        while (count > 1 && !voiceLanes_.canRenderAhead(inputs, count)) count /= 2;
+        while (count > 1 && !voiceLanes_.canRenderAhead(inputs, count)) --count;
         if (count > 1) {
             if (waitingCount + count > outputChunk) runEffects();
             // The next frames' LFO steps, which no voice of the run reads.

@@ -1115,13 +1115,15 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
                                                             [&](auto tag) { runGroups<decltype(tag)::value>(groups, f); });
 }
 
-// `count` (2 or 4) samples of every resident lane of every group, the first one's envelopes
+// `count` (2 to 4) samples of every resident lane of every group, the first one's envelopes
 // stepped already; returns RunEnvelopes' answer for the last.
 bool RunGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count) {
     bool dueNext = false;
     onCovering<plainPath, sinePath, settledPath, everyPath>(featuresOf(groups, f), [&](auto tag) {
         if (count == 4) {
             runGroupsAhead<decltype(tag)::value, 4>(groups, f, dueNext);
+        } else if (count == 3) {
+            runGroupsAhead<decltype(tag)::value, 3>(groups, f, dueNext);
         } else {
             runGroupsAhead<decltype(tag)::value, 2>(groups, f, dueNext);
         }

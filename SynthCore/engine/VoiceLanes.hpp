@@ -180,7 +180,7 @@ public:
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
     StereoFrame render(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
 
-    // Whether the next `count` frames (2 or 4) can render in one go (renderAhead): every playing
+    // Whether the next `count` frames (2 to 4) can render in one go (renderAhead): every playing
     // voice is resident, the frame needs no update, and in none of them does a control block fall
     // due, a voice end or a gate run.
     bool canRenderAhead(const VoiceInputs& inputs, int count) const noexcept;
