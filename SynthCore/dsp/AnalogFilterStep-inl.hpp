@@ -125,7 +125,7 @@ HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const
     using V = typename L::V;
     using M = typename L::M;
     static_assert(!within || L::isVector);
-    const auto saturate = [outside](V v) noexcept {
+    const auto saturate = [&](V v) noexcept {
         if constexpr (within) {
             return saturateWithin<L>(v, *outside);
         } else {

@@ -943,6 +943,8 @@ struct Played {
     int groupIndex;
 };
 
+constexpr int maxAhead = 4;  // samples in one go at most
+
 struct Sample {
     Chain chains[maxChains];
     int count = 0;
@@ -1052,23 +1054,15 @@ HWY_INLINE void finishSample(VoiceLanes::Group* groups, Sample& sample, std::siz
     }
 }
 
-// One sample of every resident lane of every group, on the kernel compiled for F.
+// `count` samples (1 to maxAhead) of every resident lane of every group, on the kernel compiled
+// for F. Each sample's envelopes step before its sources (the first's have stepped already), and
+// every sample's sources and filter inputs are worked out before the first one's filters run, so
+// that the sources no longer wait behind the filters' long chain of dependent steps. Where there
+// are several, the caller has made sure that no sample has a control block, an ending voice or a
+// gate; dueNext is then RunEnvelopes' answer for the last.
 template <Features F>
-HWY_NOINLINE void runGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
-    Sample sample;
-    startSample<F>(groups, f, sample);
-    filterChains(sample.chains, sample.count, f);
-    finishSample(groups, sample);
-}
-
-// Several samples in one go: each sample's envelopes step before its sources (the first's
-// have stepped already), and every sample's sources and filter inputs are worked out before the
-// first one's filters run, so that the sources no longer wait behind the filters' long chain of
-// dependent steps. The caller has made sure that no sample has a control block, an ending voice
-// or a gate.
-template <Features F, int count>
-HWY_NOINLINE void runGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool& dueNext) {
-    Sample samples[count];
+HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count, bool& dueNext) {
+    Sample samples[maxAhead];
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
             std::array<bool, VoiceLanes::groupCount> attention{};
@@ -1076,7 +1070,7 @@ HWY_NOINLINE void runGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Fr
         }
         startSample<F>(groups, f, samples[i]);
     }
-    for (Sample& sample : samples) filterChains(sample.chains, sample.count, f);
+    for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count, f);
     for (int i = 0; i < count; ++i) finishSample(groups, samples[i], static_cast<std::size_t>(count - 1 - i));
 }
 
@@ -1111,8 +1105,9 @@ HWY_INLINE void onCovering(const Features& need, const Run& run) {
 
 // One sample of every resident lane of every group.
 void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
-    onCovering<plainPath, sinePath, settledPath, everyPath>(featuresOf(groups, f),
-                                                            [&](auto tag) { runGroups<decltype(tag)::value>(groups, f); });
+    bool dueNext = false;
+    onCovering<plainPath, sinePath, settledPath, everyPath>(
+        featuresOf(groups, f), [&](auto tag) { runSamples<decltype(tag)::value>(groups, f, 1, dueNext); });
 }
 
 // `count` (2 to 4) samples of every resident lane of every group, the first one's envelopes
@@ -1120,13 +1115,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
 bool RunGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count) {
     bool dueNext = false;
     onCovering<plainPath, sinePath, settledPath, everyPath>(featuresOf(groups, f), [&](auto tag) {
-        if (count == 4) {
-            runGroupsAhead<decltype(tag)::value, 4>(groups, f, dueNext);
-        } else if (count == 3) {
-            runGroupsAhead<decltype(tag)::value, 3>(groups, f, dueNext);
-        } else {
-            runGroupsAhead<decltype(tag)::value, 2>(groups, f, dueNext);
-        }
+        runSamples<decltype(tag)::value>(groups, f, count, dueNext);
     });
     return dueNext;
 }
