@@ -72,6 +72,7 @@ struct VectorLanes {
     static HWY_INLINE M either(M a, M b) noexcept { return hwy::HWY_NAMESPACE::Or(a, b); }
     static HWY_INLINE M negate(M a) noexcept { return hwy::HWY_NAMESPACE::Not(a); }
     static HWY_INLINE bool allTrue(M a) noexcept { return hwy::HWY_NAMESPACE::AllTrue(D(), a); }
+    static HWY_INLINE V abs(V v) noexcept { return hwy::HWY_NAMESPACE::Abs(v); }
 };
 
 // AnalogFilter::saturate: the clamp to +-3 sends NaN to -3, as the scalar clamp does.
@@ -88,12 +89,13 @@ HWY_INLINE typename L::V saturateLanes(typename L::V v) noexcept {
     return w * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
 }
 
-// The saturation above without its clamp, which changes nothing inside +-3; `outside` gathers
-// the lanes beyond it (NaN included), whose results the clamp would change.
+// The saturation above without its clamp, which changes nothing inside +-3; `peak` keeps the
+// largest magnitude it met, so that a peak beyond 3 shows a lane whose result the clamp would
+// have changed. (A NaN may slip past the peak; see ladderSteps for what catches it.)
 template <class L>
-HWY_INLINE typename L::V saturateWithin(typename L::V v, typename L::M& outside) noexcept {
+HWY_INLINE typename L::V saturateWithin(typename L::V v, typename L::V& peak) noexcept {
     using V = typename L::V;
-    outside = L::either(outside, L::negate(L::both(v >= L::set(-3.0f), v <= L::set(3.0f))));
+    peak = L::maxOr(peak, L::abs(v));
     const V w2 = v * v;
     return v * (L::set(27.0f) + w2) / (L::set(27.0f) + L::set(9.0f) * w2);
 }
@@ -111,65 +113,100 @@ struct LadderSettings {
     typename L::M twelve;                 // the 12 dB output (stage 2)
 };
 
-// One input value for each of n independent filters (n a compile-time count, so that the steps of
-// all n interleave and each filter's dependency chain hides behind the others'); returns the
-// outputs in y. A non-finite input or result zeroes a lane's state and gives 0, and marks the lane
-// in `cleared`, so that the caller clears the other family's state too.
-// With `within` set (vectors only), the saturations skip their clamps and gather in *outside the
-// lanes where a clamp would have changed a result; the caller then runs the steps again with
-// them. That takes the clamps off the dependency chain of a filter that has nothing to hide
-// behind.
-template <class L, int n, bool within = false>
-HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x, typename L::V* y,
-                            typename L::M* cleared, typename L::M* outside = nullptr) noexcept {
+// The five stages of one step of n independent filters, one after another: the input's
+// saturation, then each stage's update and saturation (the last one with the output). Stage k
+// takes the values stage k - 1 left in s and u.
+template <int stage, class L, int n, bool within = false>
+HWY_INLINE void ladderStage(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x, typename L::V* u,
+                            typename L::V* y, typename L::M* cleared, typename L::V* peak) noexcept {
     using V = typename L::V;
     using M = typename L::M;
     static_assert(!within || L::isVector);
     const auto saturate = [&](V v) noexcept {
         if constexpr (within) {
-            return saturateWithin<L>(v, *outside);
+            return saturateWithin<L>(v, *peak);
         } else {
             return saturateLanes<L>(v);
         }
     };
-    V u[n];
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) u[j] = saturate(x[j] - c[j].feedback * s[j].z4);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].z1 = s[j].z1 + c[j].alpha * (u[j] - s[j].s1);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].s1 = saturate(s[j].z1);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].z2 = s[j].z2 + c[j].alpha * (s[j].s1 - s[j].s2);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].s2 = saturate(s[j].z2);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].z3 = s[j].z3 + c[j].alpha * (s[j].s2 - s[j].s3);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) s[j].s3 = saturate(s[j].z3);
-    NOLVE_UNROLL_FILTERS
-    for (int j = 0; j < n; ++j) {
-        s[j].z4 = s[j].z4 + c[j].alpha * (s[j].s3 - s[j].s4);
-        // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
-        const V out = L::select(c[j].twelve, s[j].z2, s[j].z4) * c[j].gain;
-        const M ok = L::both(L::finite(x[j]), L::finite(out));
-        // Every lane finite is the rule; the state then stays off the test's dependency chain.
-        if (L::allTrue(ok)) {
-            s[j].s4 = saturate(s[j].z4);
-            y[j] = out;
-            continue;
+    if constexpr (stage == 0) {
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) u[j] = saturate(x[j] - c[j].feedback * s[j].z4);
+    } else if constexpr (stage == 1) {
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) s[j].z1 = s[j].z1 + c[j].alpha * (u[j] - s[j].s1);
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) s[j].s1 = saturate(s[j].z1);
+    } else if constexpr (stage == 2) {
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) s[j].z2 = s[j].z2 + c[j].alpha * (s[j].s1 - s[j].s2);
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) s[j].s2 = saturate(s[j].z2);
+    } else if constexpr (stage == 3) {
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) s[j].z3 = s[j].z3 + c[j].alpha * (s[j].s2 - s[j].s3);
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) s[j].s3 = saturate(s[j].z3);
+    } else {
+        static_assert(stage == 4);
+        NOLVE_UNROLL_FILTERS
+        for (int j = 0; j < n; ++j) {
+            s[j].z4 = s[j].z4 + c[j].alpha * (s[j].s3 - s[j].s4);
+            // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
+            const V out = L::select(c[j].twelve, s[j].z2, s[j].z4) * c[j].gain;
+            if constexpr (within) {
+                s[j].s4 = saturate(s[j].z4);
+                y[j] = out;
+                continue;
+            }
+            const M ok = L::both(L::finite(x[j]), L::finite(out));
+            // Every lane finite is the rule; the state then stays off the test's dependency chain.
+            if (L::allTrue(ok)) {
+                s[j].s4 = saturate(s[j].z4);
+                y[j] = out;
+                continue;
+            }
+            s[j].z1 = L::keep(s[j].z1, ok);
+            s[j].z2 = L::keep(s[j].z2, ok);
+            s[j].z3 = L::keep(s[j].z3, ok);
+            s[j].z4 = L::keep(s[j].z4, ok);
+            s[j].s1 = L::keep(s[j].s1, ok);
+            s[j].s2 = L::keep(s[j].s2, ok);
+            s[j].s3 = L::keep(s[j].s3, ok);
+            s[j].s4 = saturateLanes<L>(s[j].z4);
+            cleared[j] = L::either(cleared[j], L::negate(ok));
+            y[j] = L::keep(out, ok);
         }
-        s[j].z1 = L::keep(s[j].z1, ok);
-        s[j].z2 = L::keep(s[j].z2, ok);
-        s[j].z3 = L::keep(s[j].z3, ok);
-        s[j].z4 = L::keep(s[j].z4, ok);
-        s[j].s1 = L::keep(s[j].s1, ok);
-        s[j].s2 = L::keep(s[j].s2, ok);
-        s[j].s3 = L::keep(s[j].s3, ok);
-        s[j].s4 = saturateLanes<L>(s[j].z4);
-        cleared[j] = L::either(cleared[j], L::negate(ok));
-        y[j] = L::keep(out, ok);
     }
+}
+
+// One input value for each of n independent filters (n a compile-time count, so that the steps of
+// all n interleave and each filter's dependency chain hides behind the others'); returns the
+// outputs in y. A non-finite input or result zeroes a lane's state and gives 0, and marks the lane
+// in `cleared`, so that the caller clears the other family's state too.
+// With `within` set (vectors only), the saturations skip their clamps and gather in *peak the
+// largest magnitude they met, and no lane is tested for values that are not finite. The caller
+// then runs the steps again as above for the lanes with a voice whose results could differ: a
+// peak beyond 3 (or NaN), or z4 or an output that is not finite (a NaN or infinity met anywhere in
+// the steps reaches z4, or the output). That takes the clamps and the tests off the dependency
+// chain of a filter that has nothing to hide behind.
+template <class L, int n, bool within = false>
+HWY_INLINE void ladderSteps(LadderState<L>* s, const LadderSettings<L>* c, const typename L::V* x, typename L::V* y,
+                            typename L::M* cleared, typename L::V* peak = nullptr) noexcept {
+    typename L::V u[n];
+    ladderStage<0, L, n, within>(s, c, x, u, y, cleared, peak);
+    ladderStage<1, L, n, within>(s, c, x, u, y, cleared, peak);
+    ladderStage<2, L, n, within>(s, c, x, u, y, cleared, peak);
+    ladderStage<3, L, n, within>(s, c, x, u, y, cleared, peak);
+    ladderStage<4, L, n, within>(s, c, x, u, y, cleared, peak);
+}
+
+// After steps with `within`: the lanes whose results are those of the steps with their clamps and
+// tests, from the peak the steps gathered, the last z4, and the sum of y - y over their outputs
+// (0 where every output was finite).
+template <class L>
+HWY_INLINE typename L::M heldWithin(typename L::V peak, typename L::V z4, typename L::V outputs) noexcept {
+    return L::both(L::both(peak <= L::set(3.0f), L::finite(z4)), outputs == L::set(0.0f));
 }
 
 // The trapezoidal state-variable filter (models lowPass to biteHigh).

@@ -358,13 +358,15 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
         V a[maxChains], b[maxChains];
         if (count == 1) {
             // A lone chain's latency is the sample's: its steps run without the saturations'
-            // clamps, and again with them where a lane with a voice went beyond their range.
+            // clamps and tests, and again with them where a lane with a voice went beyond the
+            // clamps' range or met a value that is not finite.
             const LadderState<L> before = s[0];
             const M wasCleared = cleared[0];
-            M outside = hn::FirstN(d, 0);
-            ladderSteps<L, 1, true>(s, c, in0, a, cleared, &outside);
-            ladderSteps<L, 1, true>(s, c, in1, b, cleared, &outside);
-            if (!hn::AllFalse(d, hn::And(outside, ladder[0]))) {
+            V peak = hn::Zero(d);
+            ladderSteps<L, 1, true>(s, c, in0, a, cleared, &peak);
+            ladderSteps<L, 1, true>(s, c, in1, b, cleared, &peak);
+            const M held = heldWithin<L>(peak, s[0].z4, (a[0] - a[0]) + (b[0] - b[0]));
+            if (!hn::AllFalse(d, hn::AndNot(held, ladder[0]))) {
                 s[0] = before;
                 cleared[0] = wasCleared;
                 ladderSteps<L, 1>(s, c, in0, a, cleared);
@@ -575,9 +577,9 @@ HWY_INLINE void transientNext(VoiceLanes::Group& g, std::size_t o, M resident, c
 }
 
 // The oscillators and layers of the lanes at offset o: the group's left and right sums.
-template <Features F>
+template <Features F, class Hook>
 HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, int span, const VoiceLanes::Frame& f,
-                              V& left, V& right, bool& settling) {
+                              V& left, V& right, bool& settling, Hook& hook) {
     const bool settled = !F.changing || g.wavesSettled;
     const D d;
     const V widthMod = ld(g.widthMod, o);
@@ -626,18 +628,21 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
             a1 = oscillatorNext<F>(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
                                 width1, f, settled, settling);
         }
+        hook.template at<1>();
         const V s1 = mix(a1, 0, base1 * ratio) * set(f.level[0]);
         V a2 = hn::Zero(d);
         if (!F.table || f.analog[1]) {
             a2 = oscillatorNext<F>(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
                                 width2, f, settled, settling);
         }
+        hook.template at<2>();
         V x2 = mix(a2, 1, base2 * ratio);
         if (F.sync && f.sync) x2 = syncNext(g, i, o, active, base1, base2, ratio, width2, f, x2);
         const V s2 = x2 * set(f.level[1]);
         const V s3 = oscillatorNext<F>(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
+        hook.template at<3>();
         V lk, rk;
         if (ringing) {
             const V ring = s1 * s2 * set(1.5f);
@@ -651,6 +656,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         }
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
+        hook.template at<4>();
     }
     if (F.fm && f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
     if (F.transient && f.transientMix > 0.0f) transientNext(g, o, resident, f, left, right);
@@ -955,9 +961,45 @@ struct Sample {
     VoiceLanes::Row amp[VoiceLanes::groupCount];
 };
 
-// The sources and oversampled, driven inputs of a sample; moves the upsamplers on.
+// The two oversampled steps of a lone ladder chain, five stages each, run a stage at a time from
+// the parts of the next sample's sources: on its own the chain's latency is the sample's, and the
+// sources' work fills it. The sources' k-th part boundary, at<k>(), runs stage k when the stages
+// before it have run; finish() runs the stages left.
+struct LoneLadder {
+    static constexpr int stages = 10;
+    LadderState<L> s;
+    // The settings, inputs and outputs stay in memory, which leaves the sources their registers.
+    const LadderSettings<L>* c = nullptr;
+    const V* x = nullptr;
+    V* y = nullptr;
+    V u;
+    M cleared;
+    V peak;  // the largest magnitude into a saturation (see ladderSteps)
+    int stage = 0;
+
+    template <int k>
+    HWY_INLINE void stageAt() noexcept {
+        if (stage == k) {
+            ladderStage<k % 5, L, 1, true>(&s, c, &x[k / 5], &u, &y[k / 5], &cleared, &peak);
+            ++stage;
+        }
+    }
+    template <int site>
+    HWY_INLINE void at() noexcept {
+        if constexpr (site < stages) stageAt<site>();
+    }
+    template <int... k>
+    HWY_INLINE void finishFrom(std::integer_sequence<int, k...>) noexcept {
+        (stageAt<k>(), ...);
+    }
+    HWY_INLINE void finish() noexcept { finishFrom(std::make_integer_sequence<int, stages>{}); }
+};
+
+// The sources and oversampled, driven inputs of a sample; moves the upsamplers on. One body serves
+// every sample (a second copy of the kernel's largest part would crowd the instruction cache):
+// where no chain steps beside the sources, `hook` has no stage left.
 template <Features F>
-HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, Sample& sample) {
+HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, Sample& sample, LoneLadder& hook) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     const V drive = set(f.driveGain);
@@ -972,6 +1014,7 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
         const float most = hn::GetLane(hn::MaxOfLanes(d, top));
         sample.spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
     }
+    hook.template at<0>();
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (sample.spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
@@ -986,7 +1029,8 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
                 continue;
             }
             V sums[2];
-            renderSources<F>(g, o, resident, sample.spans[gi], f, sums[0], sums[1], settling);
+            renderSources<F>(g, o, resident, sample.spans[gi], f, sums[0], sums[1], settling, hook);
+            hook.template at<5>();
             // The transient's window runs on.
             const V age = ld(g.transientAge, o);
             st(g.transientAge, o,
@@ -1004,6 +1048,11 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
                 if (bothChannels && hn::AllFalse(d, on)) continue;
                 V u0, u1;
                 upsample(g.up, g.upPos, p, channels[k], u0, u1);
+                if (k == 0) {
+                    hook.template at<6>();
+                } else {
+                    hook.template at<7>();
+                }
                 pl.chain[k] = sample.count;
                 sample.chains[sample.count++] = Chain{&g, &g.filter, p, on, u0 * drive, u1 * drive};
             }
@@ -1054,23 +1103,135 @@ HWY_INLINE void finishSample(VoiceLanes::Group* groups, Sample& sample, std::siz
     }
 }
 
+// A run's lone ladder chain: the filter it steps, the lanes with a voice, the state it started
+// from and every sample's inputs, and what the steps' results say of the run so far.
+struct LoneRun {
+    VoiceLanes::Filter* filter = nullptr;
+    std::size_t o = 0;
+    M ladder;
+    LadderSettings<L> settings;
+    LadderState<L> start;
+    V in[maxAhead][2];
+    V out[2];
+    V outputs;  // the sum of y - y over the outputs so far: 0 while every one is finite
+};
+
+// Whether the run's samples, as the first one shows, have one chain and all its voices on ladders;
+// if so, loads the chain's state and settings.
+HWY_INLINE bool startLoneRun(const Sample& first, LoneRun& run, LoneLadder& chain) {
+    const D d;
+    if (first.count != 1) return false;
+    const Chain& ch = first.chains[0];
+    VoiceLanes::Filter& fl = *ch.filter;
+    const std::size_t o = ch.o;
+    const V model = ld(fl.model, o);
+    const M ladder = hn::And(ch.on, model < set(static_cast<float>(AnalogFilter::lowPass)));
+    if (hn::AllFalse(d, ladder) || !hn::AllFalse(d, hn::AndNot(ladder, ch.on))) return false;
+    run.filter = &fl;
+    run.o = o;
+    run.ladder = ladder;
+    const V feedback = ld(fl.feedback, o);
+    run.settings = {ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
+                    model == set(static_cast<float>(AnalogFilter::ladder12))};
+    run.start = {ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
+                 ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
+    run.outputs = hn::Zero(d);
+    chain.s = run.start;
+    chain.c = &run.settings;
+    chain.y = run.out;
+    chain.cleared = hn::FirstN(d, 0);
+    chain.peak = hn::Zero(d);
+    return true;
+}
+
+// Sets the chain on to sample i's two steps (filterChains' tanh and makeup first).
+HWY_INLINE void beginLoneSample(const Chain& ch, int i, const VoiceLanes::Frame& f, LoneRun& run, LoneLadder& chain) {
+    const D d;
+    const V makeup = set(f.makeup);
+    V* in = run.in[i];
+    in[0] = tanhLanes(d, ch.x0) * makeup;
+    in[1] = tanhLanes(d, ch.x1) * makeup;
+    chain.x = in;
+    chain.stage = 0;
+}
+
+// Runs the sample's stages left; the filter's outputs go into the chain's x0 and x1.
+HWY_INLINE void endLoneSample(Chain& ch, LoneRun& run, LoneLadder& chain) {
+    chain.finish();
+    run.outputs = run.outputs + (run.out[0] - run.out[0]) + (run.out[1] - run.out[1]);
+    ch.x0 = hn::IfThenElseZero(run.ladder, run.out[0]);
+    ch.x1 = hn::IfThenElseZero(run.ladder, run.out[1]);
+    chain.stage = LoneLadder::stages;
+}
+
+// After the run's last sample: where a lane with a voice went beyond the saturations' range or
+// met a value that is not finite, runs every sample's steps again with the clamps and tests;
+// then stores the chain's state.
+HWY_INLINE void endLoneRun(Sample* samples, int count, LoneRun& run, LoneLadder& chain) {
+    const D d;
+    M cleared = hn::FirstN(d, 0);
+    if (!hn::AllFalse(d, hn::AndNot(heldWithin<L>(chain.peak, chain.s.z4, run.outputs), run.ladder))) {
+        chain.s = run.start;
+        for (int i = 0; i < count; ++i) {
+            M gone = hn::FirstN(d, 0);
+            ladderSteps<L, 1>(&chain.s, &run.settings, &run.in[i][0], &run.out[0], &gone);
+            ladderSteps<L, 1>(&chain.s, &run.settings, &run.in[i][1], &run.out[1], &gone);
+            Chain& ch = samples[i].chains[0];
+            ch.x0 = hn::IfThenElseZero(run.ladder, run.out[0]);
+            ch.x1 = hn::IfThenElseZero(run.ladder, run.out[1]);
+            cleared = hn::Or(cleared, hn::And(gone, run.ladder));
+        }
+    }
+    VoiceLanes::Filter& fl = *run.filter;
+    const std::size_t o = run.o;
+    st(fl.z1, o, chain.s.z1);
+    st(fl.z2, o, chain.s.z2);
+    st(fl.z3, o, chain.s.z3);
+    st(fl.z4, o, chain.s.z4);
+    st(fl.s1, o, chain.s.s1);
+    st(fl.s2, o, chain.s.s2);
+    st(fl.s3, o, chain.s.s3);
+    st(fl.s4, o, chain.s.s4);
+    if (!hn::AllFalse(d, cleared)) {
+        // A cleared filter loses the other family's state too.
+        for (Channels* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(cleared, ld(*row, o)));
+    }
+}
+
 // `count` samples (1 to maxAhead) of every resident lane of every group, on the kernel compiled
-// for F. Each sample's envelopes step before its sources (the first's have stepped already), and
-// every sample's sources and filter inputs are worked out before the first one's filters run, so
-// that the sources no longer wait behind the filters' long chain of dependent steps. Where there
-// are several, the caller has made sure that no sample has a control block, an ending voice or a
-// gate; dueNext is then RunEnvelopes' answer for the last.
+// for F. Each sample's envelopes step before its sources (the first's have stepped already).
+// Where several samples have one filter chain, all on ladders, each sample's filter steps run
+// beside the next one's sources, whose work fills the chain's latency; otherwise every sample's
+// sources and filter inputs are worked out before the first one's filters run, so that the sources
+// at least no longer wait behind the filters. Where there are several, the caller has made sure
+// that no sample has a control block, an ending voice or a gate; dueNext is then RunEnvelopes'
+// answer for the last.
 template <Features F>
 HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count, bool& dueNext) {
     Sample samples[maxAhead];
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            std::array<bool, VoiceLanes::groupCount> attention{};
-            dueNext = RunEnvelopes(groups, f, attention.data());
+    LoneLadder chain{};
+    chain.stage = LoneLadder::stages;
+    LoneRun run;
+    bool lone = false;
+    // Step i: the sources of sample i, beside the lone chain's steps of sample i - 1.
+    for (int i = 0; i <= count; ++i) {
+        if (lone) beginLoneSample(samples[i - 1].chains[0], i - 1, f, run, chain);
+        if (i < count) {
+            if (i > 0) {
+                std::array<bool, VoiceLanes::groupCount> attention{};
+                dueNext = RunEnvelopes(groups, f, attention.data());
+            }
+            startSample<F>(groups, f, samples[i], chain);
         }
-        startSample<F>(groups, f, samples[i]);
+        if (lone) endLoneSample(samples[i - 1].chains[0], run, chain);
+        if (i == 0) lone = count > 1 && startLoneRun(samples[0], run, chain);
+        if (!lone && i + 1 == count) break;
     }
-    for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count, f);
+    if (lone) {
+        endLoneRun(samples, count, run, chain);
+    } else {
+        for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count, f);
+    }
     for (int i = 0; i < count; ++i) finishSample(groups, samples[i], static_cast<std::size_t>(count - 1 - i));
 }
 

@@ -65,7 +65,7 @@ uint64_t expectedFingerprint(const std::string& name) {
         {"RingModulation", 0x583f89b62a008ea2ull},       {"WavetableRingNoise", 0xbd5a0beb2b6a28e4ull},
         {"FrequencyModulation", 0x4d68afdee280c4f8ull},  {"Transients", 0xca4b660ffc366e11ull},
         {"HardSync", 0x4ea47aa953229f5aull},
-        {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},
+        {"HalvesOfAGroup", 0xfa34fb41cafcdc69ull},    {"LoneResonantLadder", 0x96d7e17610a64e38ull},
         {"LivingMaterialsVoices", 0x5cd2b8c61e0c504aull}, {"LivingMaterialsGated", 0xa1ce2e13e8413ae5ull},
         {"LivingMaterialsLone", 0xc67c54d8d49be7fcull},
         {"SequencerArticulations", 0x794fda18820e844bull}, {"MonoSequence", 0x15bdf862ecd31e01ull},
@@ -419,6 +419,19 @@ const std::vector<Performance>& performances() {
          36, true, 36 * 512 * 6, false, true},
         // Voices that come and go in either half of a group: a few in its first lanes, more above
         // them, the first ones ending so that only higher lanes sound, then new ones below again.
+        // One voice, then two, through a ladder at full resonance, 24 dB then 12 dB: one filter
+        // chain, stepped beside the next sample's sources in runs of samples.
+        {"LoneResonantLadder",
+         {parameter(0, P::resonance, 1.0f), parameter(0, P::cutoff, 300.0f), parameter(0, P::osc1Level, 1.0f),
+          parameter(0, P::osc2Level, 1.0f), parameter(0, P::osc3Level, 1.0f), noteOn(0, 33, 1.0f)},
+         [](int block) {
+             std::vector<RenderCommand> e;
+             if (block == 12) e.push_back(parameter(100, P::filterType, 1.0f));
+             if (block == 18) e.push_back(noteOn(200, 52, 1.0f));
+             if (block == 24) e.push_back(parameter(0, P::cutoff, 4000.0f));
+             return e;
+         },
+         30},
         {"HalvesOfAGroup",
          with({parameter(0, P::ampRelease, 0.005f), parameter(0, P::resonance, 0.7f)}, chord(3, 80, 2)),
          [](int block) {
