@@ -292,7 +292,7 @@ struct Chain {
     VoiceLanes::Filter* filter;
     std::size_t o;
     M on;
-    V x0, x1;  // into tanh; the filter's outputs on return
+    V x0, x1;  // the driven inputs through tanh and the makeup gain; the filter's outputs on return
 };
 
 // Up to every channel of every group: independent dependency chains, stepped side by side so
@@ -322,18 +322,17 @@ HWY_INLINE void steps(int count, const Run& run) {
     }
 }
 
-// tanh and two steps of each chain's filter, for the lanes in `on`.
-HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& f) {
+// Two steps of each chain's filter, for the lanes in `on`.
+HWY_INLINE void filterChains(Chain* chains, int count) {
     const D d;
-    const V makeup = set(f.makeup);
     M ladder[maxChains], stateVariable[maxChains], cleared[maxChains];
     V in0[maxChains], in1[maxChains];
     bool anyLadder = false;
     bool anyStateVariable = false;
     for (int j = 0; j < count; ++j) {
         const Chain& c = chains[j];
-        in0[j] = tanhLanes(d, c.x0) * makeup;
-        in1[j] = tanhLanes(d, c.x1) * makeup;
+        in0[j] = c.x0;
+        in1[j] = c.x1;
         const V model = ld(c.filter->model, c.o);
         ladder[j] = hn::And(c.on, model < set(static_cast<float>(AnalogFilter::lowPass)));
         stateVariable[j] = hn::AndNot(ladder[j], c.on);
@@ -628,21 +627,21 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
             a1 = oscillatorNext<F>(g.osc[0][i], o, active, f.wave[0], f.waveB[0], retune, base1 * ratio, f.morph[0],
                                 width1, f, settled, settling);
         }
-        hook.template at<1>();
+        hook.template at<3>();
         const V s1 = mix(a1, 0, base1 * ratio) * set(f.level[0]);
         V a2 = hn::Zero(d);
         if (!F.table || f.analog[1]) {
             a2 = oscillatorNext<F>(g.osc[1][i], o, active, f.wave[1], f.waveB[1], retune, base2 * ratio, f.morph[1],
                                 width2, f, settled, settling);
         }
-        hook.template at<2>();
+        hook.template at<4>();
         V x2 = mix(a2, 1, base2 * ratio);
         if (F.sync && f.sync) x2 = syncNext(g, i, o, active, base1, base2, ratio, width2, f, x2);
         const V s2 = x2 * set(f.level[1]);
         const V s3 = oscillatorNext<F>(g.osc[2][i], o, active, f.wave[2], f.waveB[2], retune, base3 * ratio, f.morph[2],
                                     width3, f, settled, settling) *
                      set(f.level[2]);
-        hook.template at<3>();
+        hook.template at<5>();
         V lk, rk;
         if (ringing) {
             const V ring = s1 * s2 * set(1.5f);
@@ -656,7 +655,7 @@ HWY_INLINE void renderSources(VoiceLanes::Group& g, std::size_t o, M resident, i
         }
         left = hn::IfThenElse(active, left + lk * level, left);
         right = hn::IfThenElse(active, right + rk * level, right);
-        hook.template at<4>();
+        hook.template at<6>();
     }
     if (F.fm && f.fmMix > 0.0f) fmNext(g, o, resident, f, left, right);
     if (F.transient && f.transientMix > 0.0f) transientNext(g, o, resident, f, left, right);
@@ -735,7 +734,9 @@ HWY_INLINE void gateStep(VoiceLanes::Group& g, std::size_t o, const VoiceLanes::
 // control counter moves on.
 // attention[i]: whether some lane of group i is ended or due. Returns whether some resident
 // lane's control block falls due in the next sample.
-bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
+// Every resident lane's envelopes one sample on (RunEnvelopes), inlined where a lone filter chain
+// steps across it.
+HWY_INLINE bool stepEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
     const D d;
     const std::size_t n = hn::Lanes(d);
     bool dueNext = false;
@@ -784,6 +785,10 @@ bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* a
         }
     }
     return dueNext;
+}
+
+bool RunEnvelopes(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, bool* attention) {
+    return stepEnvelopes(groups, f, attention);
 }
 
 // clampOr on every lane: a NaN gives ifNaN.
@@ -961,10 +966,10 @@ struct Sample {
     VoiceLanes::Row amp[VoiceLanes::groupCount];
 };
 
-// The two oversampled steps of a lone ladder chain, five stages each, run a stage at a time from
-// the parts of the next sample's sources: on its own the chain's latency is the sample's, and the
-// sources' work fills it. The sources' k-th part boundary, at<k>(), runs stage k when the stages
-// before it have run; finish() runs the stages left.
+// The two oversampled steps of a lone ladder chain, five stages each, run a stage at a time
+// between the parts of the next sample's envelopes and sources: on its own the chain's latency is
+// the sample's, and their work fills it. The k-th boundary between those parts, at<k>(), runs
+// stage k when the stages before it have run; finish() runs the stages left.
 struct LoneLadder {
     static constexpr int stages = 10;
     LadderState<L> s;
@@ -1003,6 +1008,7 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
     const D d;
     const std::size_t n = hn::Lanes(d);
     const V drive = set(f.driveGain);
+    const V makeup = set(f.makeup);
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         VoiceLanes::Group& g = groups[gi];
         if (g.residentCount == 0) continue;
@@ -1014,7 +1020,7 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
         const float most = hn::GetLane(hn::MaxOfLanes(d, top));
         sample.spans[gi] = most >= static_cast<float>(VoiceLanes::layers) ? VoiceLanes::layers : static_cast<int>(most);
     }
-    hook.template at<0>();
+    hook.template at<2>();
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         if (sample.spans[gi] == 0) continue;
         VoiceLanes::Group& g = groups[gi];
@@ -1030,7 +1036,7 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
             }
             V sums[2];
             renderSources<F>(g, o, resident, sample.spans[gi], f, sums[0], sums[1], settling, hook);
-            hook.template at<5>();
+            hook.template at<7>();
             // The transient's window runs on.
             const V age = ld(g.transientAge, o);
             st(g.transientAge, o,
@@ -1049,12 +1055,13 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
                 V u0, u1;
                 upsample(g.up, g.upPos, p, channels[k], u0, u1);
                 if (k == 0) {
-                    hook.template at<6>();
+                    hook.template at<8>();
                 } else {
-                    hook.template at<7>();
+                    hook.template at<9>();
                 }
                 pl.chain[k] = sample.count;
-                sample.chains[sample.count++] = Chain{&g, &g.filter, p, on, u0 * drive, u1 * drive};
+                sample.chains[sample.count++] =
+                    Chain{&g, &g.filter, p, on, tanhLanes(d, u0 * drive) * makeup, tanhLanes(d, u1 * drive) * makeup};
             }
         }
         g.wavesSettled = !settling;
@@ -1144,13 +1151,11 @@ HWY_INLINE bool startLoneRun(const Sample& first, LoneRun& run, LoneLadder& chai
     return true;
 }
 
-// Sets the chain on to sample i's two steps (filterChains' tanh and makeup first).
-HWY_INLINE void beginLoneSample(const Chain& ch, int i, const VoiceLanes::Frame& f, LoneRun& run, LoneLadder& chain) {
-    const D d;
-    const V makeup = set(f.makeup);
+// Sets the chain on to sample i's two steps.
+HWY_INLINE void beginLoneSample(const Chain& ch, int i, LoneRun& run, LoneLadder& chain) {
     V* in = run.in[i];
-    in[0] = tanhLanes(d, ch.x0) * makeup;
-    in[1] = tanhLanes(d, ch.x1) * makeup;
+    in[0] = ch.x0;
+    in[1] = ch.x1;
     chain.x = in;
     chain.stage = 0;
 }
@@ -1215,11 +1220,15 @@ HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame&
     bool lone = false;
     // Step i: the sources of sample i, beside the lone chain's steps of sample i - 1.
     for (int i = 0; i <= count; ++i) {
-        if (lone) beginLoneSample(samples[i - 1].chains[0], i - 1, f, run, chain);
+        if (lone) {
+            beginLoneSample(samples[i - 1].chains[0], i - 1, run, chain);
+            chain.at<0>();
+        }
         if (i < count) {
             if (i > 0) {
                 std::array<bool, VoiceLanes::groupCount> attention{};
-                dueNext = RunEnvelopes(groups, f, attention.data());
+                dueNext = stepEnvelopes(groups, f, attention.data());
+                chain.at<1>();
             }
             startSample<F>(groups, f, samples[i], chain);
         }
@@ -1230,7 +1239,7 @@ HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame&
     if (lone) {
         endLoneRun(samples, count, run, chain);
     } else {
-        for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count, f);
+        for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count);
     }
     for (int i = 0; i < count; ++i) finishSample(groups, samples[i], static_cast<std::size_t>(count - 1 - i));
 }
