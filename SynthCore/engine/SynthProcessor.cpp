@@ -304,14 +304,15 @@ void SynthProcessor::renderFrames(float* left, float* right, int64_t frames, uin
         // glide, musical time or ratchet, and in the lanes no control block, ending voice or gate.
         const bool quiet = laneVoices_ && !gliding_ && !clockRuns(keysHeld) && !motionRuns() && sequenceRepeats_ < 1;
         const int64_t nextEventFrame = nextEvent < eventCount ? events[nextEvent].frame : never;
-        int count = quiet ? static_cast<int>(std::min<int64_t>({frames, headDue, nextEventFrame, k + 4}) - k) : 1;
+        const int64_t runEnd = std::min<int64_t>({frames, headDue, nextEventFrame, k + VoiceLanes::aheadLimit});
+        int count = quiet ? static_cast<int>(runEnd - k) : 1;
         const VoiceInputs inputs = voiceInputs(bank, lfo[0], lfo[1]);
         while (count > 1 && !voiceLanes_.canRenderAhead(inputs, count)) --count;
         if (count > 1) {
             if (waitingCount + count > outputChunk) runEffects();
             // The next frames' LFO steps, which no voice of the run reads.
             for (int i = 1; i < count; ++i) (void)stepLFOsBy(values.lfoSteps, false);
-            StereoFrame sums[4];
+            StereoFrame sums[VoiceLanes::aheadLimit];
             voiceLanes_.renderAhead(inputs, sums, count);
             for (int i = 0; i < count; ++i) {
                 waiting[static_cast<std::size_t>(waitingCount++)] = {finiteSum(sums[i]), values.sends, values.duckStep};

@@ -954,7 +954,7 @@ struct Played {
     int groupIndex;
 };
 
-constexpr int maxAhead = 4;  // samples in one go at most
+constexpr int maxAhead = VoiceLanes::aheadLimit;  // samples in one go at most
 
 struct Sample {
     Chain chains[maxChains];
@@ -1280,7 +1280,7 @@ void RunGroups(VoiceLanes::Group* groups, const VoiceLanes::Frame& f) {
         featuresOf(groups, f), [&](auto tag) { runSamples<decltype(tag)::value>(groups, f, 1, dueNext); });
 }
 
-// `count` (2 to 4) samples of every resident lane of every group, the first one's envelopes
+// `count` (2 to maxAhead) samples of every resident lane of every group, the first one's envelopes
 // stepped already; returns RunEnvelopes' answer for the last.
 bool RunGroupsAhead(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count) {
     bool dueNext = false;

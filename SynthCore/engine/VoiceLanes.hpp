@@ -27,6 +27,7 @@ namespace nolve {
 class VoiceLanes {
 public:
     static constexpr int width = 16;
+    static constexpr int aheadLimit = 8;  // frames renderAhead renders at most
     static constexpr int groupCount = (poolVoiceCount + width - 1) / width;
     static constexpr int layers = Voice::layerCount;
     static constexpr int upSize = Oversampler::upSize;
@@ -124,7 +125,7 @@ public:
         Control control;
         // The outputs, the latest sample's first; several samples run in one go leave the earlier
         // ones behind it.
-        std::array<Row, 4> outL, outR;
+        std::array<Row, aheadLimit> outL, outR;
         Row resident;    // 1 where the lane holds its voice
         Row fresh;       // 1 where the voice was loaded after its envelopes stepped in this sample
         Row ended, due;  // set by the envelope step: the voice has ended; its control block is due
@@ -180,9 +181,9 @@ public:
     // One frame of the pool, the same samples, bit for bit, as renderVoicePool.
     StereoFrame render(VoicePool voices, const VoiceInputs& inputs, FilterLaneBatch& batch) noexcept;
 
-    // Whether the next `count` frames (2 to 4) can render in one go (renderAhead): every playing
-    // voice is resident, the frame needs no update, and in none of them does a control block fall
-    // due, a voice end or a gate run.
+    // Whether the next `count` frames (2 to aheadLimit) can render in one go (renderAhead): every
+    // playing voice is resident, the frame needs no update, and in none of them does a control
+    // block fall due, a voice end or a gate run.
     bool canRenderAhead(const VoiceInputs& inputs, int count) const noexcept;
     // The next `count` frames, the same samples as that many calls of render, after
     // canRenderAhead said so. Only the first frame's inputs are read: no control block runs.

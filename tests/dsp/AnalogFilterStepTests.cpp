@@ -25,7 +25,8 @@ using M = L::M;
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 // Inside the clamps' range, at its edges, beyond them, huge, infinite and NaN.
-constexpr float values[] = {0.0f, -0.0f, 0.4f, -0.9f, 1.7f, -2.99f, 3.0f, -3.0f, 3.01f, -4.5f, 40.0f, -1e30f, inf, -inf, nan};
+constexpr float values[] = {0.0f,  -0.0f, 0.4f,  -0.9f,  1.7f, -2.99f, 3.0f, -3.0f,
+                            3.01f, -4.5f, 40.0f, -1e30f, inf,  -inf,   nan};
 constexpr std::size_t valueCount = sizeof(values) / sizeof(values[0]);
 
 // A small generator, so that every lane of every trial gets its own mix of values.
@@ -83,8 +84,7 @@ TEST(LadderSteps, WithinHoldsOnlyWhereItGivesTheStepsBits) {
         HWY_NAMESPACE::ladderSteps<L, 1, true>(&within, &c, &x[0], &out[0], &untouched, &peak);
         HWY_NAMESPACE::ladderSteps<L, 1, true>(&within, &c, &x[1], &out[1], &untouched, &peak);
         EXPECT_TRUE(hn::AllFalse(d, untouched));
-        const M holds =
-            HWY_NAMESPACE::heldWithin<L>(peak, within.z4, (out[0] - out[0]) + (out[1] - out[1]));
+        const M holds = HWY_NAMESPACE::heldWithin<L>(peak, within.z4, (out[0] - out[0]) + (out[1] - out[1]));
 
         const V pairs[][2] = {{exact.z1, within.z1}, {exact.z2, within.z2}, {exact.z3, within.z3},
                               {exact.z4, within.z4}, {exact.s1, within.s1}, {exact.s2, within.s2},
