@@ -292,7 +292,7 @@ struct Chain {
     VoiceLanes::Filter* filter;
     std::size_t o;
     M on;
-    V x0, x1;  // the driven inputs through tanh and the makeup gain; the filter's outputs on return
+    V x0, x1;  // into tanh; the filter's outputs on return
 };
 
 // Up to every channel of every group: independent dependency chains, stepped side by side so
@@ -322,17 +322,18 @@ HWY_INLINE void steps(int count, const Run& run) {
     }
 }
 
-// Two steps of each chain's filter, for the lanes in `on`.
-HWY_INLINE void filterChains(Chain* chains, int count) {
+// tanh and two steps of each chain's filter, for the lanes in `on`.
+HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& f) {
     const D d;
+    const V makeup = set(f.makeup);
     M ladder[maxChains], stateVariable[maxChains], cleared[maxChains];
     V in0[maxChains], in1[maxChains];
     bool anyLadder = false;
     bool anyStateVariable = false;
     for (int j = 0; j < count; ++j) {
         const Chain& c = chains[j];
-        in0[j] = c.x0;
-        in1[j] = c.x1;
+        in0[j] = tanhLanes(d, c.x0) * makeup;
+        in1[j] = tanhLanes(d, c.x1) * makeup;
         const V model = ld(c.filter->model, c.o);
         ladder[j] = hn::And(c.on, model < set(static_cast<float>(AnalogFilter::lowPass)));
         stateVariable[j] = hn::AndNot(ladder[j], c.on);
@@ -998,6 +999,13 @@ struct LoneLadder {
         (stageAt<k>(), ...);
     }
     HWY_INLINE void finish() noexcept { finishFrom(std::make_integer_sequence<int, stages>{}); }
+    // The next stage, if any is left.
+    template <int... k>
+    HWY_INLINE void oneFrom(std::integer_sequence<int, k...>) noexcept {
+        const int at = stage;
+        ((at == k ? stageAt<k>() : void()), ...);
+    }
+    HWY_INLINE void next() noexcept { oneFrom(std::make_integer_sequence<int, stages>{}); }
 };
 
 // The sources and oversampled, driven inputs of a sample; moves the upsamplers on. One body serves
@@ -1008,7 +1016,6 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
     const D d;
     const std::size_t n = hn::Lanes(d);
     const V drive = set(f.driveGain);
-    const V makeup = set(f.makeup);
     for (int gi = 0; gi < VoiceLanes::groupCount; ++gi) {
         VoiceLanes::Group& g = groups[gi];
         if (g.residentCount == 0) continue;
@@ -1060,8 +1067,7 @@ HWY_INLINE void startSample(VoiceLanes::Group* groups, const VoiceLanes::Frame& 
                     hook.template at<9>();
                 }
                 pl.chain[k] = sample.count;
-                sample.chains[sample.count++] =
-                    Chain{&g, &g.filter, p, on, tanhLanes(d, u0 * drive) * makeup, tanhLanes(d, u1 * drive) * makeup};
+                sample.chains[sample.count++] = Chain{&g, &g.filter, p, on, u0 * drive, u1 * drive};
             }
         }
         g.wavesSettled = !settling;
@@ -1110,17 +1116,17 @@ HWY_INLINE void finishSample(VoiceLanes::Group* groups, Sample& sample, std::siz
     }
 }
 
-// A run's lone ladder chain: the filter it steps, the lanes with a voice, the state it started
-// from and every sample's inputs, and what the steps' results say of the run so far.
+// A run's lone ladder chain: the filter it steps, the lanes with a voice, every sample's inputs,
+// the state the sample's steps started from, and the lanes the run's samples cleared.
 struct LoneRun {
     VoiceLanes::Filter* filter = nullptr;
     std::size_t o = 0;
     M ladder;
+    M cleared;
     LadderSettings<L> settings;
-    LadderState<L> start;
+    LadderState<L> before;
     V in[maxAhead][2];
     V out[2];
-    V outputs;  // the sum of y - y over the outputs so far: 0 while every one is finite
 };
 
 // Whether the run's samples, as the first one shows, have one chain and all its voices on ladders;
@@ -1140,53 +1146,54 @@ HWY_INLINE bool startLoneRun(const Sample& first, LoneRun& run, LoneLadder& chai
     const V feedback = ld(fl.feedback, o);
     run.settings = {ld(fl.alpha, o), feedback, set(1.0f) + set(0.15f) * feedback,
                     model == set(static_cast<float>(AnalogFilter::ladder12))};
-    run.start = {ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
-                 ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
-    run.outputs = hn::Zero(d);
-    chain.s = run.start;
+    run.cleared = hn::FirstN(d, 0);
+    chain.s = {ld(fl.z1, o), ld(fl.z2, o), ld(fl.z3, o), ld(fl.z4, o),
+               ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
     chain.c = &run.settings;
     chain.y = run.out;
     chain.cleared = hn::FirstN(d, 0);
-    chain.peak = hn::Zero(d);
     return true;
 }
 
+// Sample i's filter inputs: filterChains' tanh and makeup gain, worked out as soon as its sources
+// are, so that they wait for nothing when its steps begin.
+HWY_INLINE void loneInputs(const Chain& ch, int i, const VoiceLanes::Frame& f, LoneRun& run) {
+    const D d;
+    const V makeup = set(f.makeup);
+    run.in[i][0] = tanhLanes(d, ch.x0) * makeup;
+    run.in[i][1] = tanhLanes(d, ch.x1) * makeup;
+}
+
 // Sets the chain on to sample i's two steps.
-HWY_INLINE void beginLoneSample(const Chain& ch, int i, LoneRun& run, LoneLadder& chain) {
-    V* in = run.in[i];
-    in[0] = ch.x0;
-    in[1] = ch.x1;
-    chain.x = in;
+HWY_INLINE void beginLoneSample(int i, LoneRun& run, LoneLadder& chain) {
+    run.before = chain.s;
+    chain.x = run.in[i];
+    chain.peak = hn::Zero(D());
     chain.stage = 0;
 }
 
-// Runs the sample's stages left; the filter's outputs go into the chain's x0 and x1.
-HWY_INLINE void endLoneSample(Chain& ch, LoneRun& run, LoneLadder& chain) {
+// Runs the sample's stages left, and its steps again with the saturations' clamps and tests where
+// a lane with a voice went beyond the clamps' range or met a value that is not finite; the
+// filter's outputs go into the chain's x0 and x1.
+HWY_INLINE void endLoneSample(Chain& ch, int i, LoneRun& run, LoneLadder& chain) {
+    const D d;
     chain.finish();
-    run.outputs = run.outputs + (run.out[0] - run.out[0]) + (run.out[1] - run.out[1]);
+    const M held = heldWithin<L>(chain.peak, chain.s.z4, (run.out[0] - run.out[0]) + (run.out[1] - run.out[1]));
+    if (!hn::AllFalse(d, hn::AndNot(held, run.ladder))) {
+        chain.s = run.before;
+        M gone = hn::FirstN(d, 0);
+        ladderSteps<L, 1>(&chain.s, &run.settings, &run.in[i][0], &run.out[0], &gone);
+        ladderSteps<L, 1>(&chain.s, &run.settings, &run.in[i][1], &run.out[1], &gone);
+        run.cleared = hn::Or(run.cleared, hn::And(gone, run.ladder));
+    }
     ch.x0 = hn::IfThenElseZero(run.ladder, run.out[0]);
     ch.x1 = hn::IfThenElseZero(run.ladder, run.out[1]);
     chain.stage = LoneLadder::stages;
 }
 
-// After the run's last sample: where a lane with a voice went beyond the saturations' range or
-// met a value that is not finite, runs every sample's steps again with the clamps and tests;
-// then stores the chain's state.
-HWY_INLINE void endLoneRun(Sample* samples, int count, LoneRun& run, LoneLadder& chain) {
+// Stores the lone chain's state after the run's last sample.
+HWY_INLINE void endLoneRun(const LoneRun& run, const LoneLadder& chain) {
     const D d;
-    M cleared = hn::FirstN(d, 0);
-    if (!hn::AllFalse(d, hn::AndNot(heldWithin<L>(chain.peak, chain.s.z4, run.outputs), run.ladder))) {
-        chain.s = run.start;
-        for (int i = 0; i < count; ++i) {
-            M gone = hn::FirstN(d, 0);
-            ladderSteps<L, 1>(&chain.s, &run.settings, &run.in[i][0], &run.out[0], &gone);
-            ladderSteps<L, 1>(&chain.s, &run.settings, &run.in[i][1], &run.out[1], &gone);
-            Chain& ch = samples[i].chains[0];
-            ch.x0 = hn::IfThenElseZero(run.ladder, run.out[0]);
-            ch.x1 = hn::IfThenElseZero(run.ladder, run.out[1]);
-            cleared = hn::Or(cleared, hn::And(gone, run.ladder));
-        }
-    }
     VoiceLanes::Filter& fl = *run.filter;
     const std::size_t o = run.o;
     st(fl.z1, o, chain.s.z1);
@@ -1197,20 +1204,20 @@ HWY_INLINE void endLoneRun(Sample* samples, int count, LoneRun& run, LoneLadder&
     st(fl.s2, o, chain.s.s2);
     st(fl.s3, o, chain.s.s3);
     st(fl.s4, o, chain.s.s4);
-    if (!hn::AllFalse(d, cleared)) {
+    if (!hn::AllFalse(d, run.cleared)) {
         // A cleared filter loses the other family's state too.
-        for (Channels* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(cleared, ld(*row, o)));
+        for (Channels* row : {&fl.ic1, &fl.ic2}) st(*row, o, hn::IfThenZeroElse(run.cleared, ld(*row, o)));
     }
 }
 
 // `count` samples (1 to maxAhead) of every resident lane of every group, on the kernel compiled
 // for F. Each sample's envelopes step before its sources (the first's have stepped already).
 // Where several samples have one filter chain, all on ladders, each sample's filter steps run
-// beside the next one's sources, whose work fills the chain's latency; otherwise every sample's
-// sources and filter inputs are worked out before the first one's filters run, so that the sources
-// at least no longer wait behind the filters. Where there are several, the caller has made sure
-// that no sample has a control block, an ending voice or a gate; dueNext is then RunEnvelopes'
-// answer for the last.
+// beside the next one's sources, whose work fills the chain's latency (the last one's beside the
+// others' outputs); otherwise every sample's sources and filter inputs are worked out before the
+// first one's filters run, so that the sources at least no longer wait behind the filters. Where
+// there are several, the caller has made sure that no sample has a control block, an ending voice
+// or a gate; dueNext is then RunEnvelopes' answer for the last.
 template <Features F>
 HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame& f, int count, bool& dueNext) {
     Sample samples[maxAhead];
@@ -1221,7 +1228,7 @@ HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame&
     // Step i: the sources of sample i, beside the lone chain's steps of sample i - 1.
     for (int i = 0; i <= count; ++i) {
         if (lone) {
-            beginLoneSample(samples[i - 1].chains[0], i - 1, run, chain);
+            beginLoneSample(i - 1, run, chain);
             chain.at<0>();
         }
         if (i < count) {
@@ -1231,16 +1238,29 @@ HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame&
                 chain.at<1>();
             }
             startSample<F>(groups, f, samples[i], chain);
+            if (lone) loneInputs(samples[i].chains[0], i, f, run);
         }
-        if (lone) endLoneSample(samples[i - 1].chains[0], run, chain);
-        if (i == 0) lone = count > 1 && startLoneRun(samples[0], run, chain);
+        if (lone && i == count) {
+            // The last sample's steps have no sources beside them: the outputs of the samples
+            // before it, whose filters are done, take their place.
+            for (int j = 0; j + 1 < count; ++j) {
+                finishSample(groups, samples[j], static_cast<std::size_t>(count - 1 - j));
+                chain.next();
+            }
+        }
+        if (lone) endLoneSample(samples[i - 1].chains[0], i - 1, run, chain);
+        if (i == 0) {
+            lone = count > 1 && startLoneRun(samples[0], run, chain);
+            if (lone) loneInputs(samples[0].chains[0], 0, f, run);
+        }
         if (!lone && i + 1 == count) break;
     }
     if (lone) {
-        endLoneRun(samples, count, run, chain);
-    } else {
-        for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count);
+        endLoneRun(run, chain);
+        finishSample(groups, samples[count - 1], 0);
+        return;
     }
+    for (int i = 0; i < count; ++i) filterChains(samples[i].chains, samples[i].count, f);
     for (int i = 0; i < count; ++i) finishSample(groups, samples[i], static_cast<std::size_t>(count - 1 - i));
 }
 
