@@ -27,7 +27,7 @@ namespace nolve {
 class VoiceLanes {
 public:
     static constexpr int width = 16;
-    static constexpr int aheadLimit = 8;  // frames renderAhead renders at most
+    static constexpr int aheadLimit = 16;  // frames renderAhead renders at most
     static constexpr int groupCount = (poolVoiceCount + width - 1) / width;
     static constexpr int layers = Voice::layerCount;
     static constexpr int upSize = Oversampler::upSize;
