@@ -155,6 +155,7 @@ HWY_INLINE void ladderStage(LadderState<L>* s, const LadderSettings<L>* c, const
             // All four stages always run, so the 12 dB output keeps the four-stage resonance loop.
             const V out = L::select(c[j].twelve, s[j].z2, s[j].z4) * c[j].gain;
             if constexpr (within) {
+                // No tests, so `cleared` is not read (it may be null).
                 s[j].s4 = saturate(s[j].z4);
                 y[j] = out;
                 continue;

@@ -356,28 +356,11 @@ HWY_INLINE void filterChains(Chain* chains, int count, const VoiceLanes::Frame& 
                     ld(fl.model, o) == set(static_cast<float>(AnalogFilter::ladder12))};
         }
         V a[maxChains], b[maxChains];
-        if (count == 1) {
-            // A lone chain's latency is the sample's: its steps run without the saturations'
-            // clamps and tests, and again with them where a lane with a voice went beyond the
-            // clamps' range or met a value that is not finite.
-            const LadderState<L> before = s[0];
-            const M wasCleared = cleared[0];
-            V peak = hn::Zero(d);
-            ladderSteps<L, 1, true>(s, c, in0, a, cleared, &peak);
-            ladderSteps<L, 1, true>(s, c, in1, b, cleared, &peak);
-            const M held = heldWithin<L>(peak, s[0].z4, (a[0] - a[0]) + (b[0] - b[0]));
-            if (!hn::AllFalse(d, hn::AndNot(held, ladder[0]))) {
-                s[0] = before;
-                cleared[0] = wasCleared;
-                ladderSteps<L, 1>(s, c, in0, a, cleared);
-                ladderSteps<L, 1>(s, c, in1, b, cleared);
-            }
-        } else {
-            steps(count, [&](int j, auto n) {
-                ladderSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, cleared + j);
-                ladderSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, cleared + j);
-            });
-        }
+        // (A lone chain all on ladders runs in runSamples' lone run instead.)
+        steps(count, [&](int j, auto n) {
+            ladderSteps<L, decltype(n)::value>(s + j, c + j, in0 + j, a + j, cleared + j);
+            ladderSteps<L, decltype(n)::value>(s + j, c + j, in1 + j, b + j, cleared + j);
+        });
         for (int j = 0; j < count; ++j) {
             Chain& ch = chains[j];
             const M on = ladder[j];
@@ -979,14 +962,13 @@ struct LoneLadder {
     const V* x = nullptr;
     V* y = nullptr;
     V u;
-    M cleared;
     V peak;  // the largest magnitude into a saturation (see ladderSteps)
     int stage = 0;
 
     template <int k>
     HWY_INLINE void stageAt() noexcept {
         if (stage == k) {
-            ladderStage<k % 5, L, 1, true>(&s, c, &x[k / 5], &u, &y[k / 5], &cleared, &peak);
+            ladderStage<k % 5, L, 1, true>(&s, c, &x[k / 5], &u, &y[k / 5], nullptr, &peak);
             ++stage;
         }
     }
@@ -1129,7 +1111,7 @@ struct LoneRun {
     V out[2];
 };
 
-// Whether the run's samples, as the first one shows, have one chain and all its voices on ladders;
+// Whether the run's samples (one or more), as the first one shows, have one chain and all its voices on ladders;
 // if so, loads the chain's state and settings.
 HWY_INLINE bool startLoneRun(const Sample& first, LoneRun& run, LoneLadder& chain) {
     const D d;
@@ -1151,7 +1133,6 @@ HWY_INLINE bool startLoneRun(const Sample& first, LoneRun& run, LoneLadder& chai
                ld(fl.s1, o), ld(fl.s2, o), ld(fl.s3, o), ld(fl.s4, o)};
     chain.c = &run.settings;
     chain.y = run.out;
-    chain.cleared = hn::FirstN(d, 0);
     return true;
 }
 
@@ -1212,7 +1193,7 @@ HWY_INLINE void endLoneRun(const LoneRun& run, const LoneLadder& chain) {
 
 // `count` samples (1 to maxAhead) of every resident lane of every group, on the kernel compiled
 // for F. Each sample's envelopes step before its sources (the first's have stepped already).
-// Where several samples have one filter chain, all on ladders, each sample's filter steps run
+// Where the samples have one filter chain, all on ladders, each sample's filter steps run
 // beside the next one's sources, whose work fills the chain's latency (the last one's beside the
 // others' outputs); otherwise every sample's sources and filter inputs are worked out before the
 // first one's filters run, so that the sources at least no longer wait behind the filters. Where
@@ -1250,7 +1231,7 @@ HWY_NOINLINE void runSamples(VoiceLanes::Group* groups, const VoiceLanes::Frame&
         }
         if (lone) endLoneSample(samples[i - 1].chains[0], i - 1, run, chain);
         if (i == 0) {
-            lone = count > 1 && startLoneRun(samples[0], run, chain);
+            lone = startLoneRun(samples[0], run, chain);
             if (lone) loneInputs(samples[0].chains[0], 0, f, run);
         }
         if (!lone && i + 1 == count) break;
